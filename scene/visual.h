@@ -1,0 +1,108 @@
+// The kinds that draw a screen's visible content: images (sprites from the
+// image registry), shapes (filled rectangles that may clip their children)
+// and texts (lines in a bitmap font).
+#pragma once
+
+#include <string>
+
+#include "scene/element.h"
+
+namespace zorvik {
+
+class TZorImage : public TZorElement {
+public:
+    explicit TZorImage(TZorElement& parent);
+
+    uint32_t hxDrawFx = 1284;
+    TZorPosHor PosHor = TZorPosHor::phLeft;
+    TZorPosVert PosVert = TZorPosVert::pvTop;
+    // Scale and angle are kept in thousandths, so both have a resolution of 0.001.
+    int32_t Scale1000 = 1000;
+    int32_t Angle1000 = 0;
+    int32_t Anim = 0;
+    double ScaleX = 1;
+    double ScaleY = 1;
+    bool Interpol = true;
+    bool InterpolSc = true;
+    std::string TextId;
+    uint32_t Color = 0xFFFFFFFF;
+
+    double Scale() const { return Scale1000 / 1000.0; }
+    double Angle() const { return Angle1000 / 1000.0; }
+    void SetScale(double v);
+    void SetAngle(double v);
+
+    // The picture's name; the image registry resolves it when pictures load.
+    const std::string& ImageName() const { return imageName_; }
+    void SetImageName(const std::string& name) { imageName_ = name; }
+
+private:
+    std::string imageName_;
+};
+
+class TZorShape : public TZorElement {
+public:
+    explicit TZorShape(TZorElement& parent);
+
+    uint32_t hxDrawFx = 1284;
+    uint32_t Color = 0xFFFFFFFF;
+    int32_t Width = 100;
+    int32_t Height = 100;
+    bool Crop = false;
+
+    void SetSizeX(int32_t v) override { Width = v; }
+    void SetSizeY(int32_t v) override { Height = v; }
+    int32_t GetSizeX() const override { return Width; }
+    int32_t GetSizeY() const override { return Height; }
+};
+
+class TZorText : public TZorElement {
+public:
+    explicit TZorText(TZorElement& parent);
+
+    uint32_t hxDrawFx = 1284;
+    uint32_t Color1 = 0xFFFFFFFF;
+    uint32_t Color2 = 0;
+    int32_t Width = 100;
+    int32_t Height = 100;
+    TZorPosHor PosHor = TZorPosHor::phLeft;
+    TZorPosVert PosVert = TZorPosVert::pvTop;
+    bool EnEnter = false;
+    bool AutoScale = false;
+    bool AutoEnter = false;
+    double Interval = 0;
+
+    const std::string& Text() const { return text_; }
+    const std::string& TextId() const { return textId_; }
+    const std::string& FontName() const { return fontName_; }
+    double Scale() const { return scale_; }
+    // Lines separated by NUL characters.
+    const std::string& DisplayText() const { return display_; }
+
+    // Each of these re-lays the text.
+    void SetText(const std::string& text);
+    void SetTextId(const std::string& id);
+    void SetFontName(const std::string& name);
+    void SetScale(double scale);
+    void SetLayoutFlag(bool TZorText::*flag, bool value);
+    void SetSizeX(int32_t v) override;
+    void SetSizeY(int32_t v) override { Height = v; }
+    int32_t GetSizeX() const override { return Width; }
+    int32_t GetSizeY() const override { return Height; }
+    // Measuring needs a loaded font; without one the text has no width.
+    bool TextWidth(double& width) const override {
+        width = 0;
+        return true;
+    }
+
+private:
+    void Layout();
+
+    std::string text_;
+    std::string textId_;
+    std::string fontName_;
+    double scale_ = 1;
+    std::string display_;
+};
+
+}  // namespace zorvik
