@@ -36,7 +36,7 @@ const TZorClass& AnimClass() {
             BoolField<TZorAnim, &TZorAnim::Modal>("Modal"),
             IntProp(
                 "Pos", PropKind::Int32, [](const TZorElement& e) { return An(e).Pos(); },
-                [](TZorElement& e, int32_t v) { An(e).SetPos(v); }, 0),
+                [](TZorElement& e, int32_t v) { An(e).SetFramePos(v); }, 0),
             BoolField<TZorAnim, &TZorAnim::Morph>("Morph"),
             BoolField<TZorAnim, &TZorAnim::Rep>("Rep"),
             BoolField<TZorAnim, &TZorAnim::ShowAn>("ShowAn"),
@@ -60,7 +60,7 @@ const TZorClass& AnimClass() {
 
 TZorAnim::TZorAnim(TZorElement& parent) : TZorElement(AnimClass(), parent) { MousedNotVis = true; }
 
-void TZorAnim::SetPos(int32_t v) {
+void TZorAnim::SetFramePos(int32_t v) {
     pos_ = v;
     if (v >= frameCount_) pos_ = Rep ? 0 : frameCount_ - 1;
 }

@@ -34,7 +34,7 @@ public:
     int32_t Pos() const { return pos_; }
     // Stores v; at or past the end it wraps to 0 with Rep, else stays on the
     // last frame (-1 with no frames). Negative values stay as written.
-    void SetPos(int32_t v);
+    void SetFramePos(int32_t v);
 
     void SetSizeX(int32_t v) override { Width = v; }
     void SetSizeY(int32_t v) override { Height = v; }

@@ -81,7 +81,7 @@ void TZorElement::RunScript(const EventScript& script, TVarList* capture) {
     // Every nesting level has its own interpreter; a run that would need an
     // eleventh one is refused rather than sharing an instance that is busy.
     if (pool.depth + 1 > ScriptBackend::kInstances) {
-        if (pool.backend) pool.backend->ReportRefusedRun(pool.eventName);
+        if (pool.backend) pool.backend->ReportRefusedRun(*this, pool.eventName);
         return;
     }
     ++pool.depth;

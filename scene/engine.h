@@ -53,8 +53,8 @@ public:
     // Runs prepared text with `owner` as the script owner; errors stay inside.
     virtual void Run(int instance, TZorElement& owner, const std::string& prepared) = 0;
     virtual TVarList& Variables(int instance) = 0;
-    // A run was refused because every instance is busy.
-    virtual void ReportRefusedRun(const std::string& eventName) = 0;
+    // A run of `element`'s script was refused because every instance is busy.
+    virtual void ReportRefusedRun(TZorElement& element, const std::string& eventName) = 0;
 };
 
 // The nesting bookkeeping of script runs. Depth starts at 1; a run at depth d

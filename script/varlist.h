@@ -1,9 +1,11 @@
 // TVarList: an ordered list of variables with unique, already upper-cased
-// names. Lookups scan from the front; order is insertion order.
+// names. Order is insertion order. Lookups are by exact name; a hash index
+// keeps them fast for long lists (arrays are many variables named A[1], A[2]...).
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "script/value.h"
@@ -12,7 +14,17 @@ namespace zorvik {
 
 class TVarList {
 public:
-    void Clear() { vars_.clear(); }
+    TVarList() = default;
+    TVarList(const TVarList& other) : vars_(other.vars_) { Reindex(); }
+    TVarList& operator=(const TVarList& other) {
+        vars_ = other.vars_;
+        Reindex();
+        return *this;
+    }
+    TVarList(TVarList&&) = default;
+    TVarList& operator=(TVarList&&) = default;
+
+    void Clear();
     size_t Count() const { return vars_.size(); }
     bool Empty() const { return vars_.empty(); }
 
@@ -20,20 +32,39 @@ public:
     bool Exists(std::string_view name) const { return IndexOf(name) >= 0; }
     TVar* Find(std::string_view name);
     const TVar* Find(std::string_view name) const;
+    // True if some variable's name begins with `name` followed by "[".
+    bool ArrayExists(std::string_view name) const;
 
     // Appends a copy when the name is new and valid. An existing name is left
     // as it is and counts as success; an invalid name fails.
     bool AddQuiet(const TVar& var);
     // Overwrites the value of an existing variable; false when there is none.
     bool SetVarValue(std::string_view name, const TValue& value);
+    bool Remove(std::string_view name);
+    // Appends without the uniqueness and name checks: argument lists hold
+    // many records named "VAR" or "VALUE". Such a list is read by position.
+    void Append(TVar var) { vars_.push_back(std::move(var)); }
 
     const TVar& operator[](size_t i) const { return vars_[i]; }
-    TVar& operator[](size_t i) { return vars_[i]; }
+    // Values may change in place; names may not.
+    TValue& ValueAt(size_t i) { return vars_[i].Value; }
     auto begin() const { return vars_.begin(); }
     auto end() const { return vars_.end(); }
 
 private:
+    static constexpr size_t kIndexFrom = 8;
+    void Reindex();
+    void IndexAdded(size_t i);
+
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using NameMap = std::unordered_map<std::string, size_t, NameHash, std::equal_to<>>;
+
     std::vector<TVar> vars_;
+    NameMap index_;   // name -> position; kept only for lists longer than kIndexFrom
+    NameMap arrays_;  // array base name -> number of its element variables
 };
 
 }  // namespace zorvik

@@ -16,6 +16,10 @@ packages=(
   libyaml-cpp-dev
   libcli11-dev
   zlib1g-dev
+  libpng-dev
+  libjpeg62-turbo-dev
+  libfreetype-dev
+  fonts-dejavu-core
 )
 
 missing=()

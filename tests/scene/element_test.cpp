@@ -31,7 +31,9 @@ public:
         if (text == "NEST" && owner.ChildCount() > 0) owner.Child(0).RunUpdate();
     }
     TVarList& Variables(int instance) override { return vars[instance]; }
-    void ReportRefusedRun(const std::string& eventName) override { refused += eventName + ";"; }
+    void ReportRefusedRun(TZorElement& element, const std::string& eventName) override {
+        refused += element.Id + ":" + eventName + ";";
+    }
 
     Engine* engine = nullptr;
     std::string log, refused;
@@ -311,7 +313,7 @@ TEST(ScriptRuns, NestUpToThePoolAndRestoreTheOwner) {
     std::string want;
     for (int i = 0; i < 9; ++i) want += "I" + std::to_string(i) + ":Update@" + std::to_string(i + 1) + ";";
     EXPECT_EQ(backend.log, want);
-    EXPECT_EQ(backend.refused, "Update;");
+    EXPECT_EQ(backend.refused, "I9:Update;");
     EXPECT_EQ(engine.scripts.depth, 1);
     EXPECT_EQ(engine.scripts.owner, nullptr);
     // Scripts set outside any run are prepared by the first instance.
