@@ -25,11 +25,20 @@ struct Range {
 
 enum class NodeKind : uint8_t { Const, Name, Call, Unary, Binary, Paren, Error };
 
+struct ExprTree;
+
+// Where a parsed tree of an expression is kept by whoever evaluates it often.
+struct TreeSlot {
+    const ExprTree* tree = nullptr;
+    uint64_t names = 0;
+};
+
 // One "[" ... "]" after a name: its items, split at the commas outside brackets.
 struct IndexList {
     bool closed = true;
     Range whole;
     std::vector<Range> items;
+    mutable std::vector<TreeSlot> itemTrees;  // one per item, filled as they are evaluated
 };
 
 struct Node {
@@ -41,6 +50,7 @@ struct Node {
     std::string text;        // Name/Call: the name; Error: the message
     int32_t code = 0;        // Error
     std::vector<IndexList> lists;  // Name: up to two index lists
+    mutable uint32_t hint = 0;     // Name: where the variable was found last
     std::vector<Range> args;       // Call: argument texts
     Range argText;                 // Call: the text between the parentheses
     bool argsUnclosed = false;     // Call: the ")" is missing
@@ -56,6 +66,13 @@ struct ExprTree {
 
 struct StmtEntry {
     Range range;  // the statement without its label
+    // Parsed parts, filled when the statement first runs.
+    mutable TreeSlot expr;
+    mutable uint32_t targetHint = 0;
+    mutable int8_t validTarget = -1;   // whether the first token is a valid name (-1: not checked yet)
+    mutable bool listsParsed = false;  // an assignment's index lists
+    mutable std::vector<IndexList> lists;
+    mutable uint32_t afterLists = 0;
     std::string label;
     bool hasLabel = false;
     int32_t errorCode = 0;  // an error ExtractStatement found
@@ -100,7 +117,7 @@ Extracted ExtractStatement(const Program& p, uint32_t& pos, uint32_t end, Tok st
 
 // The operator rules. Both operands may be replaced by their text when they
 // are double-quoted text keys. False when the operands cannot be combined.
-bool ApplyBinary(Tok op, TValue& left, TValue right, ScriptHost* host);
+bool ApplyBinary(Tok op, TValue& left, const TValue& right, ScriptHost* host);
 bool ApplyUnary(Tok op, TValue& value);
 // Truth value of a condition.
 bool ToCondition(const TValue& v, bool& out);
@@ -111,7 +128,9 @@ public:
 
     // Evaluate over a token range of a program; the range is the current text.
     bool Evaluate(Program& p, Range r, TVar& result);
+    bool Evaluate(Program& p, Range r, TValue& result, TreeSlot* slot);
     void ExecuteBlock(Program& p, Range r);
+    void ExecuteBlock(Program& p, Range r, const Block& block);
     // Calls a routine of the routine table with the argument texts.
     bool CallRoutine(Program& p, const TProcedure& proc, const std::vector<Range>& args, Range current,
                      TVar& result);
@@ -121,15 +140,17 @@ public:
 
 private:
     const ExprTree& TreeFor(Program& p, Range r);
-    void Eval(Program& p, const ExprTree& t, uint32_t node, Range current, TVar& out);
-    void EvalName(Program& p, const Node& n, Range current, TVar& out);
-    void EvalCall(Program& p, const Node& n, Range current, TVar& out);
+    const ExprTree& CachedTree(Program& p, Range r, TreeSlot& slot);
+    void Eval(Program& p, const ExprTree& t, uint32_t node, Range current, TValue& out);
+    void EvalName(Program& p, const Node& n, Range current, TValue& out);
+    const TValue* EvalRef(Program& p, const ExprTree& t, uint32_t index, Range current, TValue& scratch);
+    void EvalCall(Program& p, const Node& n, Range current, TValue& out);
     // Evaluates an index list to "1,2"; false after an error.
     bool IndexText(Program& p, const IndexList& list, Range current, std::string& out);
-    bool ReadName(const std::string& name, TVar& out);
+    bool ReadName(std::string_view name, TValue& out, uint32_t& hint);
 
     void ExecuteStatement(Program& p, const StmtEntry& s);
-    void AssignOrCall(Program& p, Range r);
+    void AssignOrCall(Program& p, const StmtEntry& s);
     void Compound(Program& p, Range r);
     void IfStatement(Program& p, Range r);
     void ForStatement(Program& p, Range r);

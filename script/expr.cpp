@@ -2,6 +2,7 @@
 // error nodes at the place where reading would have met them, so values,
 // side effects and messages come in the same order as reading token by
 // token), then evaluated as often as the script runs.
+#include <charconv>
 #include <exception>
 
 #include "base/numbers.h"
@@ -144,14 +145,13 @@ private:
             Node n;
             n.kind = NodeKind::Paren;
             n.a = Level(1);
-            if (!failed_) {
-                if (Cur() == Tok::RParen) {
-                    ++pos_;
-                } else {
-                    n.flag = true;
-                    failed_ = true;
-                }
+            if (failed_) return Add(std::move(n));
+            if (Cur() == Tok::RParen) {
+                ++pos_;
+                return n.a;  // a closed pair adds nothing to evaluate
             }
+            n.flag = true;
+            failed_ = true;
             return Add(std::move(n));
         }
         if (t == Tok::Literal) return Literal();
@@ -253,8 +253,20 @@ const ExprTree& Runner::TreeFor(Program& p, Range r) {
     return *it->second;
 }
 
-bool Runner::Evaluate(Program& p, Range r, TVar& result) {
-    result.Value = TValue();
+// The tree of a statement's expression, kept in the statement while the call names stay the same.
+const ExprTree& Runner::CachedTree(Program& p, Range r, TreeSlot& slot) {
+    const uint64_t names = c_.NamesKey();
+    if (!slot.tree || slot.names != names) {
+        slot.tree = &TreeFor(p, r);
+        slot.names = names;
+    }
+    return *slot.tree;
+}
+
+bool Runner::Evaluate(Program& p, Range r, TVar& result) { return Evaluate(p, r, result.Value, nullptr); }
+
+bool Runner::Evaluate(Program& p, Range r, TValue& result, TreeSlot* slot) {
+    result = TValue();
     if (r.Empty()) {
         Error(p, r, "Empty string - not expression", 1);
         return false;
@@ -264,18 +276,17 @@ bool Runner::Evaluate(Program& p, Range r, TVar& result) {
         return false;
     }
     ++c_.evalDepth_;
-    const ExprTree& tree = TreeFor(p, r);
+    const ExprTree& tree = slot ? CachedTree(p, r, *slot) : TreeFor(p, r);
     Eval(p, tree, tree.root, r, result);
     --c_.evalDepth_;
     return !Failed() && !tree.leftover;
 }
 
-void Runner::Eval(Program& p, const ExprTree& t, uint32_t index, Range current, TVar& out) {
+void Runner::Eval(Program& p, const ExprTree& t, uint32_t index, Range current, TValue& out) {
     const Node& n = t.nodes[index];
     switch (n.kind) {
         case NodeKind::Const:
-            out.Value = n.value;
-            if (!n.text.empty()) out.Name = n.text;
+            out = n.value;
             return;
         case NodeKind::Error:
             Error(p, current, n.text, n.code);
@@ -287,26 +298,42 @@ void Runner::Eval(Program& p, const ExprTree& t, uint32_t index, Range current, 
         case NodeKind::Unary:
             Eval(p, t, n.a, current, out);
             if (Failed()) return;
-            if (!ApplyUnary(n.op, out.Value))
+            if (!ApplyUnary(n.op, out))
                 Error(p, current, "Invalid operand types for \"" + std::string(TokenText(n.op)) + "\"", 5);
             return;
         case NodeKind::Binary: {
             Eval(p, t, n.a, current, out);
             if (Failed()) return;
-            TVar right;
-            Eval(p, t, n.b, current, right);
+            TValue scratch;
+            const TValue* right = EvalRef(p, t, n.b, current, scratch);
             if (Failed()) return;
-            if (!ApplyBinary(n.op, out.Value, std::move(right.Value), c_.host_))
+            if (!ApplyBinary(n.op, out, *right, c_.host_))
                 Error(p, current, "Invalid operand types for \"" + std::string(TokenText(n.op)) + "\"", 5);
             return;
         }
         case NodeKind::Name:
+            if (n.lists.empty() && !c_.vars_.ArrayExists(n.text))
+                if (const TVar* var = c_.vars_.FindHinted(n.text, n.hint)) {
+                    out = var->Value;
+                    return;
+                }
             EvalName(p, n, current, out);
             return;
         case NodeKind::Call:
             EvalCall(p, n, current, out);
             return;
     }
+}
+
+// The value of a node without copying it where it already exists: a constant,
+// or a plain variable. Everything else is evaluated into `scratch`.
+const TValue* Runner::EvalRef(Program& p, const ExprTree& t, uint32_t index, Range current, TValue& scratch) {
+    const Node& n = t.nodes[index];
+    if (n.kind == NodeKind::Const) return &n.value;
+    if (n.kind == NodeKind::Name && n.lists.empty() && !c_.vars_.ArrayExists(n.text))
+        if (const TVar* var = c_.vars_.FindHinted(n.text, n.hint)) return &var->Value;
+    Eval(p, t, index, current, scratch);
+    return &scratch;
 }
 
 bool Runner::IndexText(Program& p, const IndexList& list, Range current, std::string& out) {
@@ -316,31 +343,34 @@ bool Runner::IndexText(Program& p, const IndexList& list, Range current, std::st
     }
     out.clear();
     const Token* base = p.tokens.data();
+    if (list.itemTrees.size() != list.items.size()) list.itemTrees.resize(list.items.size());
     for (size_t i = 0; i < list.items.size(); ++i) {
         Range item = list.items[i];
-        TVar v;
-        if (!Evaluate(p, item, v)) {
+        TValue v;
+        if (!Evaluate(p, item, v, &list.itemTrees[i])) {
             Error(p, current, "Error in expression: " + JoinWithBlanks(base + item.b, base + item.e), 1);
             return false;
         }
-        std::optional<int32_t> n = v.Value.ToInt32();
+        std::optional<int32_t> n = v.Kind() == ValueKind::Integer ? std::optional<int32_t>(static_cast<int32_t>(v.IntBits()))
+                                                                    : v.ToInt32();
         if (!n) {
             Error(p, current, "Invalid index: " + JoinWithBlanks(base + item.b, base + item.e), 5);
             return false;
         }
         if (i) out += ',';
-        out += std::to_string(*n);
+        char digits[16];
+        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, *n);
+        out.append(digits, end);
     }
     return true;
 }
 
-bool Runner::ReadName(const std::string& name, TVar& out) {
-    out.Name = name;
-    if (const TVar* var = c_.vars_.Find(name)) {
-        out.Value = var->Value;
+bool Runner::ReadName(std::string_view name, TValue& out, uint32_t& hint) {
+    if (const TVar* var = c_.vars_.FindHinted(name, hint)) {
+        out = var->Value;
         return true;
     }
-    return c_.host_ && c_.host_->ReadPath(name, c_.vars_, out.Value);
+    return c_.host_ && c_.host_->ReadPath(name, c_.vars_, out);
 }
 
 // A character of a string: one integer index from 1 to the length.
@@ -361,7 +391,16 @@ static bool CharAt(const std::string& text, const std::string& index, std::strin
     return true;
 }
 
-void Runner::EvalName(Program& p, const Node& n, Range current, TVar& out) {
+void Runner::EvalName(Program& p, const Node& n, Range current, TValue& out) {
+    if (n.lists.empty()) {
+        // A plain name: the common case, read without building strings.
+        if (c_.vars_.ArrayExists(n.text)) {
+            Error(p, current, "Array with same name exist : " + n.text, 24);
+            return;
+        }
+        if (!ReadName(n.text, out, n.hint)) Error(p, current, "Variable not found: " + n.text, 3);
+        return;
+    }
     std::string first, second;
     if (!n.lists.empty() && !IndexText(p, n.lists[0], current, first)) return;
     if (n.lists.size() > 1 && !IndexText(p, n.lists[1], current, second)) return;
@@ -381,26 +420,27 @@ void Runner::EvalName(Program& p, const Node& n, Range current, TVar& out) {
         Error(p, current, "Array with same name exist : " + name, 24);
         return;
     }
-    if (!ReadName(name, out)) {
+    uint32_t hint = 0;
+    if (!ReadName(name, out, hint)) {
         Error(p, current, "Variable not found: " + name, 3);
         return;
     }
     if (!charIndex) return;
-    if (!out.Value.IsString()) {
+    if (!out.IsString()) {
         Error(p, current, "Invalid variable type: " + name, 5);
         return;
     }
     std::string message;
     int32_t code = 0;
     size_t at = 0;
-    if (!CharAt(out.Value.Text(), *charIndex, message, code, at)) {
+    if (!CharAt(out.Text(), *charIndex, message, code, at)) {
         Error(p, current, message, code);
         return;
     }
-    out.Value = TValue::String(std::string(1, out.Value.Text()[at]));
+    out = TValue::String(std::string(1, out.Text()[at]));
 }
 
-void Runner::EvalCall(Program& p, const Node& n, Range current, TVar& out) {
+void Runner::EvalCall(Program& p, const Node& n, Range current, TValue& out) {
     const Token* base = p.tokens.data();
     if (n.argsUnclosed) {
         Error(p, current, "Invalid function params: " + JoinWithBlanks(base + n.argText.b, base + n.argText.e), 1);
@@ -408,7 +448,9 @@ void Runner::EvalCall(Program& p, const Node& n, Range current, TVar& out) {
     }
     if (const TProcedure* proc = c_.procs_.Find(n.text)) {
         TProcedure copy = *proc;
-        CallRoutine(p, copy, n.args, current, out);
+        TVar result;
+        CallRoutine(p, copy, n.args, current, result);
+        out = std::move(result.Value);
         return;
     }
     const TFunc* func = c_.funcs_.Find(n.text);
@@ -448,7 +490,7 @@ void Runner::EvalCall(Program& p, const Node& n, Range current, TVar& out) {
     }
     for (size_t i = 0; i < refs.size(); ++i)
         if (!refs[i].empty()) c_.vars_.SetVarValue(refs[i], args[i].Value);
-    out = std::move(result);
+    out = std::move(result.Value);
 }
 
 }  // namespace zorvik::calc_detail

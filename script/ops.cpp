@@ -54,6 +54,69 @@ TValue IntResult(int64_t v) {
     return TValue::Real(static_cast<double>(v));
 }
 
+void SetIntResult(TValue& out, int64_t v) {
+    if (v >= INT32_MIN && v <= INT32_MAX) {
+        out.SetInteger(static_cast<int32_t>(v));
+    } else {
+        out.SetReal(static_cast<double>(v));
+    }
+}
+
+bool IsComparison(Tok op) {
+    return op == Tok::Eq || op == Tok::Ne || op == Tok::Gt || op == Tok::Lt || op == Tok::Ge || op == Tok::Le;
+}
+
+template <class T>
+bool CompareValues(Tok op, T a, T b) {
+    switch (op) {
+        case Tok::Eq: return a == b;
+        case Tok::Ne: return a != b;
+        case Tok::Gt: return a > b;
+        case Tok::Lt: return a < b;
+        case Tok::Ge: return a >= b;
+        default: return a <= b;
+    }
+}
+
+// Integers and reals meeting each other: the common case, done without
+// conversions. False when the general rules must decide.
+bool FastNumeric(Tok op, TValue& left, const TValue& right) {
+    const ValueKind lk = left.Kind(), rk = right.Kind();
+    if (lk == ValueKind::Integer && rk == ValueKind::Integer) {
+        const int64_t a = left.IntBits(), b = right.IntBits();
+        switch (op) {
+            case Tok::Plus: SetIntResult(left, a + b); return true;
+            case Tok::Minus: SetIntResult(left, a - b); return true;
+            case Tok::Star: SetIntResult(left, a * b); return true;
+            case Tok::And: left.SetInteger(static_cast<int32_t>(a & b)); return true;
+            case Tok::Or: left.SetInteger(static_cast<int32_t>(a | b)); return true;
+            case Tok::Xor: left.SetInteger(static_cast<int32_t>(a ^ b)); return true;
+            default:
+                if (!IsComparison(op)) return false;
+                left.SetBoolean(CompareValues(op, a, b));
+                return true;
+        }
+    }
+    const bool lNum = lk == ValueKind::Integer || lk == ValueKind::Real;
+    const bool rNum = rk == ValueKind::Integer || rk == ValueKind::Real;
+    if (!lNum || !rNum) return false;
+    const double a = lk == ValueKind::Real ? left.RealBits() : static_cast<double>(left.IntBits());
+    const double b = rk == ValueKind::Real ? right.RealBits() : static_cast<double>(right.IntBits());
+    switch (op) {
+        case Tok::Plus: left.SetReal(a + b); return true;
+        case Tok::Minus: left.SetReal(a - b); return true;
+        case Tok::Star: left.SetReal(a * b); return true;
+        case Tok::Slash:
+            if (b == 0) return false;
+            left.SetReal(a / b);
+            return true;
+        default:
+            if (!IsComparison(op) || std::isnan(a) || std::isnan(b)) return false;
+            left.SetBoolean(CompareValues(op, a, b));
+            return true;
+    }
+}
+
 // A double-quoted literal is a key of the language table.
 void Translate(TValue& v, ScriptHost* host) {
     if (!host || !v.IsString()) return;
@@ -100,8 +163,10 @@ bool IsLogicalOperand(const TValue& v) { return v.IsOrdinal() || v.Kind() == Val
 
 }  // namespace
 
-bool ApplyBinary(Tok op, TValue& left, TValue right, ScriptHost* host) {
+bool ApplyBinary(Tok op, TValue& left, const TValue& rightIn, ScriptHost* host) {
+    if (FastNumeric(op, left, rightIn)) return true;
     Translate(left, host);
+    TValue right = rightIn;
     Translate(right, host);
     switch (op) {
         case Tok::Eq:

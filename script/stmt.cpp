@@ -95,13 +95,14 @@ const Block& Runner::BlockFor(Program& p, Range r) {
 }
 
 // block -> statement { ";" statement }
-void Runner::ExecuteBlock(Program& p, Range r) {
+void Runner::ExecuteBlock(Program& p, Range r) { ExecuteBlock(p, r, BlockFor(p, r)); }
+
+void Runner::ExecuteBlock(Program& p, Range r, const Block& block) {
     if (c_.blockDepth_ + 1 >= kMaxBlockDepth) {
         Error(p, r, "Blocks nested too deeply", 1);
         return;
     }
     ++c_.blockDepth_;
-    const Block& block = BlockFor(p, r);
     size_t i = 0;
     while (!Failed() && i < block.stmts.size()) {
         const StmtEntry& s = block.stmts[i++];
@@ -141,7 +142,7 @@ void Runner::ExecuteStatement(Program& p, const StmtEntry& s) {
     if (s.range.Empty()) return;
     const Token& first = p.tokens[s.range.b];
     switch (first.code) {
-        case Tok::Ident: AssignOrCall(p, s.range); return;
+        case Tok::Ident: AssignOrCall(p, s); return;
         case Tok::Begin: Compound(p, s.range); return;
         case Tok::If: IfStatement(p, s.range); return;
         case Tok::For: ForStatement(p, s.range); return;
@@ -160,44 +161,77 @@ void Runner::ExecuteStatement(Program& p, const StmtEntry& s) {
 
 // assignment -> name [ "[" index-list "]" ] [ "[" index "]" ] ":=" expression
 // call       -> name [ "(" arguments ")" ]
-void Runner::AssignOrCall(Program& p, Range r) {
+void Runner::AssignOrCall(Program& p, const StmtEntry& s) {
+    const Range r = s.range;
     const std::string& name = p.tokens[r.b].text;
-    uint32_t pos = r.b + 1;
-    std::string lists[2];
-    int listCount = 0;
-    while (listCount < 2 && pos < r.e && p.tokens[pos].code == Tok::LBracket) {
-        int depth = 0;
-        uint32_t close = r.e;
-        for (uint32_t i = pos; i < r.e; ++i) {
-            Tok t = p.tokens[i].code;
-            if (t == Tok::LBracket) ++depth;
-            else if (t == Tok::RBracket && --depth == 0) {
-                close = i;
-                break;
-            }
+    // name ":=" expression, by far the most common statement: no index lists to read.
+    if (r.e - r.b >= 2 && p.tokens[r.b + 1].code == Tok::Assign) {
+        TValue value;
+        if (!Evaluate(p, Range{r.b + 2, r.e}, value, &s.expr)) {
+            Error(p, r, "Error in expression", 1);
+            return;
         }
-        IndexList list;
-        list.closed = close < r.e;
-        list.whole = Range{pos + 1, close};
-        if (list.closed) {
-            // Items split at the commas outside parentheses and brackets.
-            int nest = 0;
-            uint32_t start = list.whole.b;
-            for (uint32_t i = list.whole.b; i < list.whole.e; ++i) {
+        if (s.validTarget < 0) s.validTarget = IsValidName(name) ? 1 : 0;
+        if (!s.validTarget) {
+            Error(p, r, "Invalid variable name: " + name, 4);
+            return;
+        }
+        if (c_.vars_.ArrayExists(name)) {
+            Error(p, r, "Array with same name exist : " + name, 24);
+            return;
+        }
+        if (TVar* var = c_.vars_.FindHinted(name, s.targetHint)) {
+            var->Value = std::move(value);
+            return;
+        }
+        if (!c_.SetVar(TVar{name, std::move(value)})) Error(p, r, "Invalid variable name: " + name, 4);
+        return;
+    }
+    if (!s.listsParsed) {
+        // Up to two index lists after the name, parsed once.
+        uint32_t pos = r.b + 1;
+        while (s.lists.size() < 2 && pos < r.e && p.tokens[pos].code == Tok::LBracket) {
+            int depth = 0;
+            uint32_t close = r.e;
+            for (uint32_t i = pos; i < r.e; ++i) {
                 Tok t = p.tokens[i].code;
-                if (t == Tok::LParen || t == Tok::LBracket) ++nest;
-                else if (t == Tok::RParen || t == Tok::RBracket) --nest;
-                else if (t == Tok::Comma && nest == 0) {
-                    list.items.push_back(Range{start, i});
-                    start = i + 1;
+                if (t == Tok::LBracket) {
+                    ++depth;
+                } else if (t == Tok::RBracket && --depth == 0) {
+                    close = i;
+                    break;
                 }
             }
-            list.items.push_back(Range{start, list.whole.e});
+            IndexList list;
+            list.closed = close < r.e;
+            list.whole = Range{pos + 1, close};
+            if (list.closed) {
+                // Items split at the commas outside parentheses and brackets.
+                int nest = 0;
+                uint32_t start = list.whole.b;
+                for (uint32_t i = list.whole.b; i < list.whole.e; ++i) {
+                    Tok t = p.tokens[i].code;
+                    if (t == Tok::LParen || t == Tok::LBracket) ++nest;
+                    else if (t == Tok::RParen || t == Tok::RBracket) --nest;
+                    else if (t == Tok::Comma && nest == 0) {
+                        list.items.push_back(Range{start, i});
+                        start = i + 1;
+                    }
+                }
+                list.items.push_back(Range{start, list.whole.e});
+            }
+            s.lists.push_back(std::move(list));
+            if (!s.lists.back().closed) break;
+            pos = close + 1;
         }
-        if (!IndexText(p, list, r, lists[listCount])) return;
-        ++listCount;
-        pos = close + 1;
+        s.afterLists = pos;
+        s.listsParsed = true;
     }
+    std::string lists[2];
+    const int listCount = static_cast<int>(s.lists.size());
+    for (int i = 0; i < listCount; ++i)
+        if (!IndexText(p, s.lists[static_cast<size_t>(i)], r, lists[i])) return;
+    const uint32_t pos = s.afterLists;
 
     if (pos < r.e && p.tokens[pos].code != Tok::Assign && p.tokens[pos].code != Tok::LParen) {
         Error(p, r, "Found " + p.tokens[pos].text + ", expected :=, (, [ or ;", 1);
@@ -296,7 +330,7 @@ void Runner::Compound(Program& p, Range r) {
 void Runner::IfStatement(Program& p, Range r) {
     uint32_t then = FindToken(p, r.b + 1, r.e, Tok::Then);
     TVar cond;
-    if (!Evaluate(p, Range{r.b + 1, then}, cond)) {
+    if (!Evaluate(p, Range{r.b + 1, then}, cond.Value, nullptr)) {
         Error(p, r, "Error in expression", 1);
         return;
     }
@@ -375,12 +409,16 @@ void Runner::ForStatement(Program& p, Range r) {
         bounds[k] = *n;
     }
     const Range body{doPos + 1, r.e};
+    const Block& bodyBlock = BlockFor(p, body);
+    uint32_t hint = 0;
     for (int64_t counter = bounds[0]; down ? counter >= bounds[1] : counter <= bounds[1]; counter += down ? -1 : 1) {
-        if (!c_.vars_.SetVarValue(control, TValue::Integer(static_cast<int32_t>(counter)))) {
+        TVar* var = c_.vars_.FindHinted(control, hint);
+        if (!var) {
             Error(p, r, "Invalid variable name: " + control, 1);
             return;
         }
-        ExecuteBlock(p, body);
+        var->Value.SetInteger(static_cast<int32_t>(counter));
+        ExecuteBlock(p, body, bodyBlock);
         if (Failed() || LoopJump()) return;
     }
 }
@@ -393,9 +431,11 @@ void Runner::WhileStatement(Program& p, Range r) {
         return;
     }
     const Range cond{r.b + 1, doPos}, body{doPos + 1, r.e};
+    const Block& bodyBlock = BlockFor(p, body);
+    TreeSlot condTree;
     for (;;) {
         TVar v;
-        if (!Evaluate(p, cond, v)) {
+        if (!Evaluate(p, cond, v.Value, &condTree)) {
             Error(p, r, "Error in expression", 1);
             return;
         }
@@ -405,7 +445,7 @@ void Runner::WhileStatement(Program& p, Range r) {
             return;
         }
         if (!holds) return;
-        ExecuteBlock(p, body);
+        ExecuteBlock(p, body, bodyBlock);
         if (Failed() || LoopJump()) return;
     }
 }
@@ -419,11 +459,13 @@ void Runner::RepeatStatement(Program& p, Range r) {
         return;
     }
     const Range body{r.b + 1, until}, cond{until + 1, r.e};
+    const Block& bodyBlock = BlockFor(p, body);
+    TreeSlot condTree;
     for (;;) {
-        ExecuteBlock(p, body);
+        ExecuteBlock(p, body, bodyBlock);
         if (Failed() || LoopJump()) return;
         TVar v;
-        if (!Evaluate(p, cond, v)) {
+        if (!Evaluate(p, cond, v.Value, &condTree)) {
             Error(p, r, "Error in expression", 1);
             return;
         }

@@ -26,6 +26,23 @@ enum class ValueKind : uint8_t {
 class TValue {
 public:
     TValue() = default;
+    TValue(const TValue& o) : kind_(o.kind_), int_(o.int_), real_(o.real_) {
+        if (!o.text_.empty()) text_ = o.text_;
+    }
+    TValue(TValue&&) noexcept = default;
+    // Copies touch the text only when there is one: numbers are copied often.
+    TValue& operator=(const TValue& o) {
+        kind_ = o.kind_;
+        int_ = o.int_;
+        real_ = o.real_;
+        if (!o.text_.empty()) {
+            text_ = o.text_;
+        } else if (!text_.empty()) {
+            text_.clear();
+        }
+        return *this;
+    }
+    TValue& operator=(TValue&&) noexcept = default;
 
     static TValue Integer(int32_t v) { return TValue(ValueKind::Integer, v); }
     static TValue Byte(uint8_t v) { return TValue(ValueKind::Byte, v); }
@@ -68,6 +85,20 @@ public:
     std::optional<bool> ToBool() const;
 
     bool operator==(const TValue& other) const;
+
+    // In-place setters for hot paths: no temporary value is built.
+    void SetInteger(int32_t v) { SetOrdinal(ValueKind::Integer, v); }
+    void SetBoolean(bool v) { SetOrdinal(ValueKind::Boolean, v ? 1 : 0); }
+    void SetReal(double v) {
+        kind_ = ValueKind::Real;
+        real_ = v;
+        if (!text_.empty()) text_.clear();
+    }
+    void SetOrdinal(ValueKind kind, int64_t v) {
+        kind_ = kind;
+        int_ = v;
+        if (!text_.empty()) text_.clear();
+    }
 
 private:
     TValue(ValueKind kind, int64_t v) : kind_(kind), int_(v) {}

@@ -18,11 +18,13 @@ void TVarList::Clear() {
     vars_.clear();
     index_.clear();
     arrays_.clear();
+    arrayFirstChars_ = 0;
 }
 
 void TVarList::Reindex() {
     index_.clear();
     arrays_.clear();
+    arrayFirstChars_ = 0;
     for (size_t i = 0; i < vars_.size(); ++i) IndexAdded(i);
 }
 
@@ -31,6 +33,7 @@ void TVarList::IndexAdded(size_t i) {
     if (vars_.size() > kIndexFrom) index_.emplace(name, i);
     std::string_view base = ArrayBase(name);
     if (base.empty()) return;
+    arrayFirstChars_ |= FirstCharBit(base);
     auto it = arrays_.find(base);
     if (it == arrays_.end()) {
         arrays_.emplace(std::string(base), 1);
@@ -45,7 +48,7 @@ int TVarList::IndexOf(std::string_view name) const {
         return it == index_.end() ? -1 : static_cast<int>(it->second);
     }
     for (size_t i = 0; i < vars_.size(); ++i)
-        if (vars_[i].Name == name) return static_cast<int>(i);
+        if (SameName(vars_[i].Name, name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -57,10 +60,6 @@ TVar* TVarList::Find(std::string_view name) {
 const TVar* TVarList::Find(std::string_view name) const {
     int i = IndexOf(name);
     return i < 0 ? nullptr : &vars_[static_cast<size_t>(i)];
-}
-
-bool TVarList::ArrayExists(std::string_view name) const {
-    return !arrays_.empty() && arrays_.find(name) != arrays_.end();
 }
 
 bool TVarList::AddQuiet(const TVar& var) {

@@ -32,8 +32,19 @@ public:
     bool Exists(std::string_view name) const { return IndexOf(name) >= 0; }
     TVar* Find(std::string_view name);
     const TVar* Find(std::string_view name) const;
+    // Find, trying position `hint` first; `hint` is updated to where the name was found.
+    TVar* FindHinted(std::string_view name, uint32_t& hint) {
+        if (hint < vars_.size() && SameName(vars_[hint].Name, name)) return &vars_[hint];
+        int i = IndexOf(name);
+        if (i < 0) return nullptr;
+        hint = static_cast<uint32_t>(i);
+        return &vars_[static_cast<size_t>(i)];
+    }
     // True if some variable's name begins with `name` followed by "[".
-    bool ArrayExists(std::string_view name) const;
+    bool ArrayExists(std::string_view name) const {
+        if (arrays_.empty() || name.empty() || !(arrayFirstChars_ & FirstCharBit(name))) return false;
+        return arrays_.find(name) != arrays_.end();
+    }
 
     // Appends a copy when the name is new and valid. An existing name is left
     // as it is and counts as success; an invalid name fails.
@@ -53,6 +64,17 @@ public:
 
 private:
     static constexpr size_t kIndexFrom = 8;
+    // Names are short: compared inline rather than through a library call.
+    static bool SameName(const std::string& a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        const char* x = a.data();
+        for (size_t i = 0; i < b.size(); ++i)
+            if (x[i] != b[i]) return false;
+        return true;
+    }
+    // A quick filter for ArrayExists: one bit per first character (mod 64) of the array names.
+    static uint64_t FirstCharBit(std::string_view name) { return uint64_t{1} << (static_cast<unsigned char>(name[0]) & 63); }
+    uint64_t arrayFirstChars_ = 0;
     void Reindex();
     void IndexAdded(size_t i);
 

@@ -26,6 +26,10 @@ void InterpreterPool::Run(int instance, TZorElement&, const std::string& prepare
 
 TVarList& InterpreterPool::Variables(int instance) { return Instance(instance).Variables(); }
 
+InterpreterPool& PoolOf(TPasCalc& calc) { return *static_cast<InterpreterPool*>(calc.UserData); }
+
+RandomGenerator& SharedRandom(TPasCalc& calc) { return PoolOf(calc).GetEngine().random; }
+
 void InterpreterPool::ReportRefusedRun(TZorElement& element, const std::string& eventName) {
     Instance(0).AppendLog("Script runs nested too deeply, run refused (in " + element.Id + " <" +
                           std::string(element.ClassName()) + ">) " + eventName);

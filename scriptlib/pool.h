@@ -36,4 +36,10 @@ private:
 // Registers every library function into an interpreter.
 void RegisterScriptLibrary(TPasCalc& calc);
 
+// The pool an interpreter belongs to (its UserData); every interpreter that
+// runs library functions belongs to one.
+InterpreterPool& PoolOf(TPasCalc& calc);
+// The engine-wide random generator, as library functions reach it.
+RandomGenerator& SharedRandom(TPasCalc& calc);
+
 }  // namespace zorvik

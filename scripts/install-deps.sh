@@ -20,6 +20,7 @@ packages=(
   libjpeg62-turbo-dev
   libfreetype-dev
   fonts-dejavu-core
+  lua5.4
 )
 
 missing=()

@@ -1,0 +1,2 @@
+local s = 0
+for i = 1, 2000000 do s = s + (i & 7) * 3 - 1 end

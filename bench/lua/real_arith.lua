@@ -1,0 +1,2 @@
+local x = 0.0
+for i = 1, 1000000 do x = x * 0.999 + i / 3.0 end

@@ -1,0 +1,1 @@
+X := 4; CASE X OF 1, 3 .. 5: A := 1; ELSE A := 2 END

@@ -1,0 +1,1 @@
+I := 0; S := 0; FOR I := 1 TO 3 DO S := S + I

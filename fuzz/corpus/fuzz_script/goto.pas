@@ -1,0 +1,1 @@
+N := 0; L: N := N + 1; IF N < 3 THEN GOTO L ELSE BEGIN REPEAT N := N - 1 UNTIL N = 0 END

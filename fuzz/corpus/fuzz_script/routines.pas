@@ -1,0 +1,1 @@
+FUNCTION F(A); RESULT := A * 2; PROCEDURE P(); BEGIN EXIT END; X := F(2) { c } // d
