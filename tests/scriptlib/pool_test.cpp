@@ -1,0 +1,154 @@
+// Element scripts in a real engine: prepared when set, run by the passes in
+// the interpreter of their nesting level, reaching elements through paths.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "scene/classes.h"
+#include "scene/db.h"
+#include "scene/engine.h"
+#include "scene/gamefile.h"
+#include "scene/visual.h"
+#include "scriptlib/pool.h"
+
+namespace zorvik {
+namespace {
+
+class GameFolder {
+public:
+    GameFolder() {
+        std::random_device rd;
+        path_ = std::filesystem::temp_directory_path() / ("zorvik-pool-" + std::to_string(rd()));
+        std::filesystem::create_directories(path_);
+    }
+    ~GameFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string Path() const { return path_.string(); }
+    void Write(const std::string& name, const std::string& text) const { std::ofstream(path_ / name) << text; }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(path_ / name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct Game {
+    GameFolder folder;
+    Engine engine;
+    InterpreterPool pool{engine};
+    TZorDB& db = engine.DB();
+    TZorElement& room = *CreateChild(db, "TZorScreen");
+    TZorImage& door = static_cast<TZorImage&>(*CreateChild(room, "TZorImage"));
+    TZorImage& key = static_cast<TZorImage&>(*CreateChild(room, "TZorImage"));
+
+    Game() {
+        db.SetGameDir(folder.Path());
+        room.Id = "ROOM";
+        door.Id = "DOOR";
+        key.Id = "LOCK";
+    }
+    void SetScript(TZorElement& e, ScriptSlot slot, const std::string& source) {
+        e.SetScriptSource(e.Script(slot), source);
+    }
+    std::string Var(TZorElement& e, const std::string& name) {
+        const TVar* v = e.Variables() ? e.Variables()->Find(name) : nullptr;
+        return v ? v->Value.ToText().value_or("?") : std::string("(none)");
+    }
+};
+
+TEST(ElementScripts, InitCapturesVariablesAndPathsReachElements) {
+    Game g;
+    g.SetScript(g.door, ScriptSlot::Init, "OPEN := 0; NAME := SELF.ID; VIS := 0; .LOCK.X := 40; ZORDB.ROOM.TAG := 'r'");
+    g.SetScript(g.key, ScriptSlot::Init, "Y := .DOOR.OPEN + 1");
+    g.db.RunInit();
+    EXPECT_EQ(g.Var(g.door, "OPEN"), "0");
+    EXPECT_EQ(g.Var(g.door, "NAME"), "DOOR");
+    EXPECT_EQ(g.Var(g.door, "VIS"), "(none)");  // the property took the write
+    EXPECT_FALSE(g.door.Vis);
+    EXPECT_EQ(g.key.rX, 40);
+    EXPECT_EQ(g.room.Tag, "r");
+    EXPECT_EQ(g.key.rY, 1);  // Y is the key's own property; the door's variable was read by path
+    EXPECT_EQ(g.folder.Read("zorvik.err"), "");
+}
+
+// A child whose Id is also a property name is shadowed by the property.
+TEST(ElementScripts, PropertiesComeBeforeChildIdsInPaths) {
+    Game g;
+    g.key.Id = "KEY";
+    g.SetScript(g.door, ScriptSlot::Init, ".KEY.X := 40");
+    g.door.RunInit();
+    EXPECT_EQ(g.key.rX, 0);
+    EXPECT_EQ(g.Var(g.door, ".KEY.X"), "40");
+    EXPECT_EQ(g.folder.Read("zorvik.err"), "Add var .KEY.X (in DOOR <TZorImage> Init\r\n");
+}
+
+TEST(ElementScripts, ErrorsAreLoggedBesideTheGameWithElementAndEvent) {
+    Game g;
+    g.SetScript(g.door, ScriptSlot::MouseDown, "X := NOSUCH.Y");
+    g.SetScript(g.key, ScriptSlot::MouseDown, "ZORDB.MISSING.FLAG := 1");
+    g.door.MouseDown();
+    g.key.MouseDown();
+    g.key.MouseDown();
+    EXPECT_EQ(g.folder.Read("zorvik.err"),
+              "Variable not found: NOSUCH.Y (NOSUCH.Y  in DOOR <TZorImage>) ms_Down\r\n"
+              "Add var ZORDB.MISSING.FLAG (in LOCK <TZorImage> ms_Down\r\n"
+              "Add var ZORDB.MISSING.FLAG (in LOCK <TZorImage> ms_Down\r\n");  // every run starts empty
+}
+
+TEST(ElementScripts, EveryRunStartsWithoutScriptVariables) {
+    Game g;
+    g.SetScript(g.door, ScriptSlot::Process, "IF COUNT = 0 THEN N := 1");
+    g.door.RunInit();
+    g.door.Variables()->AddQuiet({"COUNT", TValue::Integer(0)});
+    g.door.RunProcess();
+    g.door.RunProcess();
+    EXPECT_EQ(g.Var(g.door, "COUNT"), "0");
+    EXPECT_EQ(g.folder.Read("zorvik.err"), "");
+}
+
+TEST(ElementScripts, TextKeysAreTranslatedWhenTheScriptIsSet) {
+    Game g;
+    g.folder.Write("eng.lng", "[Menu]\nStart=Play\nQuote=It's\n");
+    g.db.SetLang("eng.lng");
+    g.SetScript(g.door, ScriptSlot::Init, "A := \"Menu.Start\"; B := \"Menu.Quote\" + ''; C := \"Menu.None\"");
+    g.door.RunInit();
+    EXPECT_EQ(g.Var(g.door, "A"), "Play");
+    EXPECT_EQ(g.Var(g.door, "B"), "It's");  // kept as a key, translated by the operator
+    EXPECT_EQ(g.Var(g.door, "C"), "");
+}
+
+TEST(ElementScripts, GameFileScriptsArePreparedByTheFirstInterpreter) {
+    GameFolder folder;
+    GameNode root;
+    root.className = "TZorDB";
+    root.values = DefaultValues(DBClass());
+    GameNode screen;
+    screen.className = "TZorScreen";
+    screen.values = DefaultValues(ScreenClass());
+    screen.values[static_cast<size_t>(ScreenClass().IndexOf("Id"))].s = "S";
+    screen.values[static_cast<size_t>(ScreenClass().IndexOf("exInit"))].s = "BEGIN X := 1";  // END missing
+    screen.values[static_cast<size_t>(ScreenClass().IndexOf("exShow"))].s = "SHOWN := 1";
+    root.children.push_back(screen);
+    std::ofstream(std::filesystem::path(folder.Path()) / "g.zorf", std::ios::binary) << WriteGameFile(root);
+
+    Engine engine;
+    InterpreterPool pool(engine);
+    engine.DB().SetGamePath(folder.Path() + "/g.zorf");
+    engine.DB().LoadGame();
+    EXPECT_EQ(folder.Read("zorvik.err"), "END expected (BEGIN X := 1  in ) \r\n");
+    TZorElement& s = engine.DB().Child(0);
+    s.RunInit();
+    s.RunShow();
+    EXPECT_EQ(folder.Read("zorvik.err"),
+              "END expected (BEGIN X := 1  in ) \r\n"
+              "END expected (BEGIN X := 1 ;  in S <TZorScreen>) Init\r\n");  // the prepared text ends with ";"
+}
+
+}  // namespace
+}  // namespace zorvik
