@@ -16,8 +16,9 @@ namespace zorvik {
 class TZorElement;
 struct TZorClass;
 
-// Deeper child blocks are skipped, so that a hostile file cannot exhaust the stack.
-constexpr int kMaxTreeDepth = 512;
+// Deeper child blocks are skipped, so that a hostile file cannot exhaust the
+// stack; the tools keep them as opaque blocks, within what their YAML reader nests.
+constexpr int kMaxTreeDepth = 200;
 
 // Little-endian reads over a byte string. Every read can fail (the data ends,
 // or a string length is negative or runs past the end); a failed read leaves

@@ -290,7 +290,6 @@ public:
             return Opaque(*opaqueNode, out);
         }
         if (!classNode) return Fail(node.Mark(), "the element has no 'class'");
-        // yaml-cpp 0.7 refuses such depths already; other versions may not.
         if (depth > kMaxTreeDepth)
             return Fail(node.Mark(), "elements nest deeper than " + std::to_string(kMaxTreeDepth) +
                                          " levels; the player skips deeper blocks");

@@ -379,7 +379,9 @@ TEST(GameSourceTest, RejectsBadSourcesNamingLineAndColumn) {
                       "(packed file offset "));
 }
 
-TEST(GameSourceTest, RefusesSourcesNestedTooDeeplyToRead) {
+// Deeper blocks are ones the player skips; unpack keeps them opaque, so a
+// source never needs to nest elements deeper than the player reads them.
+TEST(GameSourceTest, RefusesSourcesNestedDeeperThanThePlayerReads) {
     std::string yaml = "class: TZorDB\nchildren:\n  - class: TZorScreen\n    children:\n";
     std::string indent = "      ";
     for (int depth = 2; depth <= kMaxTreeDepth + 1; ++depth) {
@@ -388,7 +390,7 @@ TEST(GameSourceTest, RefusesSourcesNestedTooDeeplyToRead) {
     }
     std::string error;
     EXPECT_FALSE(PackFromYaml(yaml, "deep.yaml", error));
-    EXPECT_TRUE(Holds(error, "the elements nest too deeply for the YAML reader"));
+    EXPECT_TRUE(Holds(error, "elements nest deeper than " + std::to_string(kMaxTreeDepth) + " levels"));
 }
 
 TEST(TreeListingTest, ListsEveryElementInPreOrder) {
