@@ -154,4 +154,14 @@ bool EqualsIgnoreCaseCp1251(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool UpperAsciiEquals(std::string_view text, std::string_view upper) {
+    if (text.size() != upper.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        if (c != upper[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace zorvik

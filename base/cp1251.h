@@ -28,6 +28,9 @@ std::string LowerCp1251(std::string_view text);
 // Upper case of the ASCII letters only; the engine upper-cases names this way.
 std::string UpperAscii(std::string_view text);
 
+// True when `text`, upper-cased as UpperAscii does, equals `upper`; no copy is made.
+bool UpperAsciiEquals(std::string_view text, std::string_view upper);
+
 // Comparison ignoring the case of Latin and Cyrillic letters of code page 1251.
 bool EqualsIgnoreCaseCp1251(std::string_view a, std::string_view b);
 

@@ -27,7 +27,10 @@ void TZorClass::Seal() {
 }
 
 int TZorClass::IndexOf(std::string_view name) const {
-    auto it = byUpperName_.find(UpperAscii(name));
+    // Names from scripts arrive upper-cased already: look them up without a copy.
+    bool lower = false;
+    for (char c : name) lower |= c >= 'a' && c <= 'z';
+    auto it = lower ? byUpperName_.find(UpperAscii(name)) : byUpperName_.find(name);
     return it == byUpperName_.end() ? -1 : it->second;
 }
 

@@ -29,7 +29,11 @@ struct TZorClass {
     void Seal();
 
 private:
-    std::unordered_map<std::string, int> byUpperName_;
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> byUpperName_;
 };
 
 // Every class in registration order: TZorDB, TZorScreen, TZorImage, TZorExScreen,

@@ -237,7 +237,7 @@ bool TZorElement::GetValue(std::string_view name, TValue& value) {
         return true;
     }
     for (auto& child : children_)
-        if (UpperAscii(child->Id) == name) {
+        if (UpperAsciiEquals(child->Id, name)) {
             value = TValue::Element(child->ElementId());
             return true;
         }

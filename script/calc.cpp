@@ -70,8 +70,7 @@ bool TProcList::Add(TProcedure proc) {
 TPasCalc::TPasCalc() = default;
 TPasCalc::~TPasCalc() = default;
 
-uint64_t TPasCalc::NamesKey() const {
-    if (procs_.Empty()) return functionsVersion_ << 1;
+uint64_t TPasCalc::RoutineNamesKey() const {
     uint64_t h = functionsVersion_;
     for (size_t i = 0; i < procs_.Count(); ++i) h = (h * 1000003) ^ std::hash<std::string>{}(procs_.At(i).Name);
     return (h << 1) | 1;

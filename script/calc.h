@@ -176,9 +176,10 @@ private:
 public:
     // Parsed expressions depend on which names are calls: the registered
     // functions and the routine table. This key changes whenever they do.
-    uint64_t NamesKey() const;
+    uint64_t NamesKey() const { return procs_.Empty() ? functionsVersion_ << 1 : RoutineNamesKey(); }
 
 private:
+    uint64_t RoutineNamesKey() const;
     uint64_t functionsVersion_ = 1;
     std::unordered_map<std::string, std::unique_ptr<calc_detail::Program>> programs_;
 };

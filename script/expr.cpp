@@ -266,7 +266,7 @@ const ExprTree& Runner::CachedTree(Program& p, Range r, TreeSlot& slot) {
 bool Runner::Evaluate(Program& p, Range r, TVar& result) { return Evaluate(p, r, result.Value, nullptr); }
 
 bool Runner::Evaluate(Program& p, Range r, TValue& result, TreeSlot* slot) {
-    result = TValue();
+    result.SetOrdinal(ValueKind::Empty, 0);
     if (r.Empty()) {
         Error(p, r, "Empty string - not expression", 1);
         return false;
@@ -307,6 +307,22 @@ void Runner::Eval(Program& p, const ExprTree& t, uint32_t index, Range current, 
             TValue scratch;
             const TValue* right = EvalRef(p, t, n.b, current, scratch);
             if (Failed()) return;
+            // Two integers: the commonest case of all, done here.
+            if (out.Kind() == ValueKind::Integer && right->Kind() == ValueKind::Integer) {
+                const int64_t a = out.IntBits(), b = right->IntBits();
+                int64_t r = 0;
+                switch (n.op) {
+                    case Tok::Plus: r = a + b; break;
+                    case Tok::Minus: r = a - b; break;
+                    case Tok::Star: r = a * b; break;
+                    case Tok::And: r = a & b; break;
+                    default: r = INT64_MIN; break;
+                }
+                if (r >= INT32_MIN && r <= INT32_MAX) {
+                    out.SetInteger(static_cast<int32_t>(r));
+                    return;
+                }
+            }
             if (!ApplyBinary(n.op, out, *right, c_.host_))
                 Error(p, current, "Invalid operand types for \"" + std::string(TokenText(n.op)) + "\"", 5);
             return;
@@ -420,8 +436,7 @@ void Runner::EvalName(Program& p, const Node& n, Range current, TValue& out) {
         Error(p, current, "Array with same name exist : " + name, 24);
         return;
     }
-    uint32_t hint = 0;
-    if (!ReadName(name, out, hint)) {
+    if (!ReadName(name, out, n.hint)) {
         Error(p, current, "Variable not found: " + name, 3);
         return;
     }

@@ -19,12 +19,14 @@ void TVarList::Clear() {
     index_.clear();
     arrays_.clear();
     arrayFirstChars_ = 0;
+    plainFirstChars_ = 0;
 }
 
 void TVarList::Reindex() {
     index_.clear();
     arrays_.clear();
     arrayFirstChars_ = 0;
+    plainFirstChars_ = 0;
     for (size_t i = 0; i < vars_.size(); ++i) IndexAdded(i);
 }
 
@@ -32,7 +34,10 @@ void TVarList::IndexAdded(size_t i) {
     const std::string& name = vars_[i].Name;
     if (vars_.size() > kIndexFrom) index_.emplace(name, i);
     std::string_view base = ArrayBase(name);
-    if (base.empty()) return;
+    if (base.empty()) {
+        if (!name.empty()) plainFirstChars_ |= FirstCharBit(name);
+        return;
+    }
     arrayFirstChars_ |= FirstCharBit(base);
     auto it = arrays_.find(base);
     if (it == arrays_.end()) {
@@ -44,6 +49,8 @@ void TVarList::IndexAdded(size_t i) {
 
 int TVarList::IndexOf(std::string_view name) const {
     if (vars_.size() > kIndexFrom) {
+        const bool plain = !name.empty() && name.back() != ']';
+        if (plain && !(plainFirstChars_ & FirstCharBit(name))) return -1;
         auto it = index_.find(name);
         return it == index_.end() ? -1 : static_cast<int>(it->second);
     }

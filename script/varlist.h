@@ -32,9 +32,11 @@ public:
     bool Exists(std::string_view name) const { return IndexOf(name) >= 0; }
     TVar* Find(std::string_view name);
     const TVar* Find(std::string_view name) const;
-    // Find, trying position `hint` first; `hint` is updated to where the name was found.
+    // Find, trying position `hint` and the one after it first (array elements
+    // made in a loop lie next to each other); `hint` becomes where the name was.
     TVar* FindHinted(std::string_view name, uint32_t& hint) {
         if (hint < vars_.size() && SameName(vars_[hint].Name, name)) return &vars_[hint];
+        if (hint + 1 < vars_.size() && SameName(vars_[hint + 1].Name, name)) return &vars_[++hint];
         int i = IndexOf(name);
         if (i < 0) return nullptr;
         hint = static_cast<uint32_t>(i);
@@ -75,6 +77,9 @@ private:
     // A quick filter for ArrayExists: one bit per first character (mod 64) of the array names.
     static uint64_t FirstCharBit(std::string_view name) { return uint64_t{1} << (static_cast<unsigned char>(name[0]) & 63); }
     uint64_t arrayFirstChars_ = 0;
+    // The same filter for names without an index, so that looking for a plain
+    // name beside many array elements is mostly answered without hashing.
+    uint64_t plainFirstChars_ = 0;
     void Reindex();
     void IndexAdded(size_t i);
 
