@@ -60,6 +60,19 @@ const TZorClass& AnimClass() {
 
 TZorAnim::TZorAnim(TZorElement& parent) : TZorElement(AnimClass(), parent) { MousedNotVis = true; }
 
+const std::string& TZorAnim::BackgroundName() const {
+    static const std::string none;
+    return background_ ? background_->name : none;
+}
+
+void TZorAnim::SetBackgroundName(const std::string& name) {
+    background_ = &GetEngine().Images().Request(name, false);
+    if (const TAsphyreImage* picture = background_->image.get()) {
+        Width = picture->PatternWidth();
+        Height = picture->PatternHeight();
+    }
+}
+
 void TZorAnim::SetFramePos(int32_t v) {
     pos_ = v;
     if (v >= frameCount_) pos_ = Rep ? 0 : frameCount_ - 1;

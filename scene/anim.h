@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "media/image_registry.h"
 #include "scene/element.h"
 
 namespace zorvik {
@@ -27,8 +28,12 @@ public:
     EventScript exStart;
     EventScript exAnim;
 
-    const std::string& BackgroundName() const { return backgroundName_; }
-    void SetBackgroundName(const std::string& name) { backgroundName_ = name; }
+    // The background's shared registry entry (not owned), or none. Setting the
+    // name requests it without forcing a load; a picture loaded already gives
+    // its frame size to SizeX and SizeY.
+    TZorIm* Background() const { return background_; }
+    const std::string& BackgroundName() const;
+    void SetBackgroundName(const std::string& name);
 
     int32_t FrameCount() const { return frameCount_; }
     int32_t Pos() const { return pos_; }
@@ -42,7 +47,7 @@ public:
     int32_t GetSizeY() const override { return Height; }
 
 private:
-    std::string backgroundName_;
+    TZorIm* background_ = nullptr;
     int32_t pos_ = 0;
     int32_t frameCount_ = 0;
 };

@@ -153,9 +153,16 @@ void TZorDB::SetFileRS(const std::string& name) {
     if (stateStream_) stateStreamName_ = name;
 }
 
+// The archive named here is the engine's one archive, for pictures and
+// sounds as well as fonts; the font list is rebuilt from it.
 void TZorDB::SetFileFonts(const std::string& name) {
     if (name == fileFonts_) return;
     fileFonts_ = name;
+    Engine& engine = GetEngine();
+    engine.archive.SetFileName(GameFilePath(name).value_or(std::string()));
+    engine.archive.Open();
+    engine.fonts.Clear();
+    engine.fonts.LoadFromArchive(engine.archive);
 }
 
 void TZorDB::SetDefLang(const std::string& name) {
@@ -208,6 +215,9 @@ void TZorDB::KeyDown(int32_t key) {
 }
 
 void TZorDB::RunExit() { RunEvent(exExit, "Exit"); }
+
+// Drawing the frame that shows the progress comes with the renderer.
+void TZorDB::ImageLoadProgress() { RunEvent(exLoadImProcess, "LIProcess"); }
 
 // --- texts and sounds -----------------------------------------------------------
 

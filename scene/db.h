@@ -80,6 +80,9 @@ public:
 
     void KeyDown(int32_t key);
     void RunExit();
+    // Called by the image registry after each picture it loads while a screen
+    // change is pending, so that a loading screen can show progress.
+    void ImageLoadProgress();
 
     std::string TranslateKey(std::string_view key) const;
     std::string TranslateScript(std::string_view source) const;

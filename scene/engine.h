@@ -2,7 +2,9 @@
 // can create a fresh engine and nothing leaks between runs. It owns the root of
 // the element tree, the engine state shared by the shell, the input router, the
 // elements and the script library, the registry of live elements, the script
-// pool's bookkeeping, the random generator and the file resolver.
+// pool's bookkeeping, the random generator, the file resolver, and the
+// resources shared by the elements: the resource archive, its fonts and the
+// image registry.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,9 @@
 
 #include "base/files.h"
 #include "base/random.h"
+#include "media/archive.h"
+#include "media/font.h"
+#include "media/image_registry.h"
 
 namespace zorvik {
 
@@ -82,6 +87,11 @@ public:
     ScriptPool scripts;
     RandomGenerator random;
     FileResolver files;
+    // The one resource archive, named by the root's FileFonts; pictures,
+    // fonts and sounds that are no loose files come from it.
+    TASDb archive;
+    TAsphyreFonts fonts;
+    ImageRegistry& Images() { return *images_; }
 
     // Live elements by id. Ids start at 1 and are never reused while the engine lives.
     uint32_t RegisterElement(TZorElement& element);
@@ -89,6 +99,10 @@ public:
     TZorElement* FindElement(uint32_t id) const;
 
 private:
+    class RegistryHost;
+
+    std::unique_ptr<ImageHost> imageHost_;
+    std::unique_ptr<ImageRegistry> images_;
     std::unordered_map<uint32_t, TZorElement*> live_;
     uint32_t nextId_ = 1;
     std::unique_ptr<TZorDB> db_;

@@ -50,6 +50,19 @@ const TZorClass& ScreenClass() {
 // An invisible screen is still hit-tested and processed.
 TZorScreen::TZorScreen(TZorElement& parent) : TZorElement(ScreenClass(), parent) { MousedNotVis = true; }
 
+const std::string& TZorScreen::BackgroundName() const {
+    static const std::string none;
+    return background_ ? background_->name : none;
+}
+
+void TZorScreen::SetBackgroundName(const std::string& name) {
+    background_ = &GetEngine().Images().Request(name, false);
+    if (const TAsphyreImage* picture = background_->image.get()) {
+        Width = picture->PatternWidth();
+        Height = picture->PatternHeight();
+    }
+}
+
 const TZorClass& ExScreenClass() {
     using namespace baseprops;
     static const TZorClass cls = BuildClass(

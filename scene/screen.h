@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "media/image_registry.h"
 #include "scene/element.h"
 
 namespace zorvik {
@@ -19,8 +20,12 @@ public:
     bool Modal = false;
     bool AllwaysLoad = false;
 
-    const std::string& BackgroundName() const { return backgroundName_; }
-    void SetBackgroundName(const std::string& name) { backgroundName_ = name; }
+    // The background's shared registry entry (not owned), or none. Setting the
+    // name requests it without forcing a load; a picture loaded already gives
+    // its frame size to SizeX and SizeY.
+    TZorIm* Background() const { return background_; }
+    const std::string& BackgroundName() const;
+    void SetBackgroundName(const std::string& name);
 
     void SetSizeX(int32_t v) override { Width = v; }
     void SetSizeY(int32_t v) override { Height = v; }
@@ -28,7 +33,7 @@ public:
     int32_t GetSizeY() const override { return Height; }
 
 private:
-    std::string backgroundName_;
+    TZorIm* background_ = nullptr;
 };
 
 class TZorExScreen : public TZorElement {

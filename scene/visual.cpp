@@ -1,8 +1,11 @@
 #include "scene/visual.h"
 
+#include <algorithm>
+
 #include "base/numbers.h"
 #include "scene/classes.h"
 #include "scene/db.h"
+#include "scene/engine.h"
 #include "scene/prop_fields.h"
 
 namespace zorvik {
@@ -106,6 +109,27 @@ TZorImage::TZorImage(TZorElement& parent) : TZorElement(ImageClass(), parent) {}
 void TZorImage::SetScale(double v) { Scale1000 = RoundToInt32(v * 1000); }
 void TZorImage::SetAngle(double v) { Angle1000 = RoundToInt32(v * 1000); }
 
+const std::string& TZorImage::ImageName() const {
+    static const std::string none;
+    return image_ ? image_->name : none;
+}
+
+// An empty name gets an entry too, as it always has: it takes part in the
+// counting of a screen change's pictures like any other.
+void TZorImage::SetImageName(const std::string& name) { image_ = &GetEngine().Images().Request(name, false); }
+
+const TAsphyreImage* TZorImage::Picture() const { return image_ ? image_->image.get() : nullptr; }
+
+int32_t TZorImage::GetSizeX() const {
+    const TAsphyreImage* picture = Picture();
+    return picture ? RoundToInt32(Scale() * picture->PatternWidth() * ScaleX) : 0;
+}
+
+int32_t TZorImage::GetSizeY() const {
+    const TAsphyreImage* picture = Picture();
+    return picture ? RoundToInt32(Scale() * picture->PatternHeight() * ScaleY) : 0;
+}
+
 // --- shape --------------------------------------------------------------------
 
 const TZorClass& ShapeClass() {
@@ -188,6 +212,7 @@ void TZorText::SetTextId(const std::string& id) {
 
 void TZorText::SetFontName(const std::string& name) {
     fontName_ = name;
+    font_ = GetEngine().fonts.Find(name);
     Layout();
 }
 
@@ -206,11 +231,62 @@ void TZorText::SetSizeX(int32_t v) {
     Layout();
 }
 
-// While a text id is set it decides the text, whatever was assigned. Line
-// breaking and word wrapping need a loaded font; without one the text is one line.
+bool TZorText::TextWidth(double& width) const {
+    std::shared_ptr<TAsphyreFont> font = Font();
+    width = font ? font->Extent(text_, scale_).width : 0;
+    return true;
+}
+
+// While a text id is set it decides the text, whatever was assigned. Without
+// line breaking (EnEnter) or a font the text is one line; otherwise lines end
+// at CR LF or at the two characters "\n", and with AutoEnter words wrap to
+// the width. Lines are separated by NUL characters; the last one has none.
 void TZorText::Layout() {
     if (!textId_.empty()) text_ = Owner().TranslateKey(textId_);
-    display_ = text_;
+    std::shared_ptr<TAsphyreFont> font = Font();
+    if (!EnEnter || !font) {
+        display_ = text_;
+        return;
+    }
+
+    std::string lines;
+    std::string_view source = text_;
+    while (!source.empty()) {
+        size_t crlf = source.find("\r\n"), escaped = source.find("\\n");
+        size_t end = std::min(crlf, escaped);
+        if (end == std::string_view::npos) {
+            lines.append(source);
+            break;
+        }
+        lines.append(source.substr(0, end));
+        lines += '\0';
+        source.remove_prefix(end + 2);
+    }
+    if (!AutoEnter) {
+        display_ = std::move(lines);
+        return;
+    }
+
+    // NULs act as word separators here: with AutoEnter lines break only
+    // where the width is exceeded.
+    display_.clear();
+    const double spaceWidth = font->Extent(" ", scale_).width;
+    double x = 0;
+    std::string_view input = lines;
+    while (!input.empty()) {
+        size_t end = input.find_first_of(std::string_view(" \0", 2));
+        std::string word(input.substr(0, end));
+        if (x != 0) word.insert(word.begin(), ' ');
+        const double wordWidth = font->Extent(word, scale_).width;
+        if (x + wordWidth > Width && x != 0) {
+            word[0] = '\0';
+            x = wordWidth - spaceWidth;
+        } else {
+            x += wordWidth;
+        }
+        display_ += word;
+        input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
+    }
 }
 
 }  // namespace zorvik

@@ -3,8 +3,11 @@
 // and texts (lines in a bitmap font).
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "media/font.h"
+#include "media/image_registry.h"
 #include "scene/element.h"
 
 namespace zorvik {
@@ -32,12 +35,21 @@ public:
     void SetScale(double v);
     void SetAngle(double v);
 
-    // The picture's name; the image registry resolves it when pictures load.
-    const std::string& ImageName() const { return imageName_; }
-    void SetImageName(const std::string& name) { imageName_ = name; }
+    // The shared registry entry of the picture (not owned), or none. Setting
+    // the name requests the entry without forcing a load; reading gives the
+    // entry's normalised name.
+    TZorIm* ImageEntry() const { return image_; }
+    const std::string& ImageName() const;
+    void SetImageName(const std::string& name);
+    // The loaded picture, or none.
+    const TAsphyreImage* Picture() const;
+
+    // The drawn size: the frame size times Scale and ScaleX (ScaleY); 0 without a picture.
+    int32_t GetSizeX() const override;
+    int32_t GetSizeY() const override;
 
 private:
-    std::string imageName_;
+    TZorIm* image_ = nullptr;
 };
 
 class TZorShape : public TZorElement {
@@ -89,11 +101,10 @@ public:
     void SetSizeY(int32_t v) override { Height = v; }
     int32_t GetSizeX() const override { return Width; }
     int32_t GetSizeY() const override { return Height; }
-    // Measuring needs a loaded font; without one the text has no width.
-    bool TextWidth(double& width) const override {
-        width = 0;
-        return true;
-    }
+    // The loaded font of that name, or none (also once the font list is emptied).
+    std::shared_ptr<TAsphyreFont> Font() const { return font_.lock(); }
+    // The width of the text in its font at its scale; 0 without a font.
+    bool TextWidth(double& width) const override;
 
 private:
     void Layout();
@@ -101,6 +112,7 @@ private:
     std::string text_;
     std::string textId_;
     std::string fontName_;
+    std::weak_ptr<TAsphyreFont> font_;
     double scale_ = 1;
     std::string display_;
 };

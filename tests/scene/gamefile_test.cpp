@@ -117,7 +117,7 @@ TEST(GameFile, ShortValueCountsKeepInitialValues) {
     ASSERT_EQ(s.ChildCount(), 1u);
     auto& img = static_cast<TZorImage&>(s.Child(0));
     EXPECT_EQ(img.Key, 4);
-    EXPECT_EQ(img.ImageName(), "pic.png");
+    EXPECT_EQ(img.ImageName(), "PIC.PNG");  // the registry entry's name
     EXPECT_FALSE(img.Vis);
     EXPECT_EQ(img.rX, 12);
     EXPECT_EQ(img.hxDrawFx, 1284u);
