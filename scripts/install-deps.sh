@@ -21,6 +21,10 @@ packages=(
   libfreetype-dev
   fonts-dejavu-core
   lua5.4
+  libsdl2-dev
+  libepoxy-dev
+  libegl-mesa0
+  libgl1-mesa-dri
 )
 
 missing=()
