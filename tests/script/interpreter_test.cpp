@@ -100,6 +100,10 @@ TEST(Evaluator, NamesArraysAndCharacters) {
         {"S := 'ABC'; S[1,1] := 'X'", "", "Invalid string index", 19},
         {"S := 5; S[1] := 'X'", "", "Invalid variable type: S", 5},
         {"X Y", "", "Found Y, expected :=, (, [ or ;", 1},
+        {"B := C[1 2]", "", "Error in expression: 1 2", 1},
+        {"T[1][1] := 'x'", "", "Variable not found :T[1]", 3},
+        {"@X := 1", "", "Invalid variable name: @X", 4},
+        {"X := 1; X[1][1] := 3", "", "Variable with same name exist : X", 24},
         {"1 := 2", "", "Invalid operator: 1", 9},
     });
 }
@@ -131,6 +135,8 @@ TEST(Statements, ProgramsAndLoops) {
         {"IF 1 = 1 THEN CONTINUE", "", "CONTINUE outside loop", 15},
         {"GOTO L; BEGIN L: X := 1 END", "", "Label L not exist or unreacheble", 18},
         {"BREAK 1", "", "Invalid BREAK operator", 1},
+        {"WHILE TRUE DO CONTINUE 1", "", "Invalid CONTINUE operator", 1},
+        {"EXIT 1", "", "Invalid EXIT operator", 1},
         {"GOTO", "", "Invalid label in GOTO", 1},
         {"GOTO A B", "", "Error in GOTO statement", 1},
         {"FOR I = 1 TO 3 DO X := 1", "", "Invalid \xEE\xF0" "erator: = ('FOR' expected ", 9},
@@ -245,6 +251,7 @@ TEST(Functions, CallsArgumentsAndRegistration) {
     run("X := TWICE(1 +)", "", "Unknown or invalid operator in expression: ");
     run("X := NOSUCH(1)", "", "Unknown function: NOSUCH");
     run("X := TWICE(1", "", "Invalid function params: 1");
+    run("X := TWICE(1 2)", "", "Invalid expression in function params: 1 2");
 
     Harness h;
     EXPECT_TRUE(h.calc.RegisterFunction("F", &Twice));
@@ -328,8 +335,8 @@ TEST(Files, UsesAndInclude) {
     EXPECT_EQ(h.calc.ErrorCode(), 25);
     h.calc.Prepare("USES NOSUCHVAR");
     EXPECT_EQ(h.Error(), "Variable not found: NOSUCHVAR");
-    h.calc.Prepare("USES 1 +");
-    EXPECT_EQ(h.calc.ErrorCode(), 1);
+    h.calc.Prepare("USES 1 2");
+    EXPECT_EQ(h.Error(), "Invalid filename \"1 2\" in USES statement");
     h.calc.Prepare("INCLUDE '" + self + "'");
     EXPECT_NE(h.Error().find("nested"), std::string::npos) << h.Error();
 }
