@@ -114,6 +114,9 @@ void TZorDB::LoadGame() {
     if (!bytes) return;
 
     SetGameDir(std::filesystem::absolute(gamePath_, ec).parent_path().string());
+    // Stars and particle effects share one picture, loaded at once and kept.
+    if (GetEngine().canvasAttached && !particleImage_)
+        particleImage_ = &GetEngine().Images().Request(kParticleImage, true);
 
     EngineState& state = GetEngine().state;
     state.GameLoading = true;
@@ -217,7 +220,10 @@ void TZorDB::KeyDown(int32_t key) {
 void TZorDB::RunExit() { RunEvent(exExit, "Exit"); }
 
 // Drawing the frame that shows the progress comes with the renderer.
-void TZorDB::ImageLoadProgress() { RunEvent(exLoadImProcess, "LIProcess"); }
+void TZorDB::ImageLoadProgress() {
+    RunEvent(exLoadImProcess, "LIProcess");
+    if (GetEngine().hooks.renderFrame) GetEngine().hooks.renderFrame(true);
+}
 
 // --- texts and sounds -----------------------------------------------------------
 

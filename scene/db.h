@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/ini.h"
+#include "media/image_registry.h"
 #include "scene/element.h"
 
 namespace zorvik {
@@ -34,6 +36,7 @@ struct TZorStar {
 class TZorDB : public TZorElement {
 public:
     static constexpr size_t kStarSlots = 5001;
+    static constexpr const char* kParticleImage = "particles.bmp";
 
     explicit TZorDB(Engine& engine);
     ~TZorDB() override;
@@ -97,6 +100,22 @@ public:
     void StepStars();
     const std::array<TZorStar, kStarSlots>& Stars() const { return *stars_; }
 
+    // --- screen changes ----------------------------------------------------------
+    // The first half of a change: counts what the new screen needs and starts
+    // the loading screen. `extras` are further elements to load with it.
+    void PrepareScreenChange(TZorElement& screen, const std::vector<TZorElement*>& extras);
+    // The second half: loads, makes the pending screen current, shows it and
+    // releases the pictures nothing needs any more.
+    void CommitScreenLoad();
+    void EndScreenChange();
+    // A change without a loading phase.
+    void SwitchScreenFast(TZorElement& screen, const std::vector<TZorElement*>& extras);
+    void MarkAlwaysLoadScreens();
+    // The loading screen: the element whose Key is LoadingScreen, or none.
+    TZorElement* LoadingScreenElement() { return FindByKey(LoadingScreen); }
+    // The shared particle picture (stars, effects), once a renderer is attached.
+    TZorIm* ParticleImage() const { return particleImage_; }
+
     std::FILE* StateStream() const { return stateStream_; }
     SettingsFile* Settings() const { return settings_.get(); }
 
@@ -118,6 +137,7 @@ private:
     int32_t maxOrder_ = 0;
     std::string gamePath_;
     std::string gameDirReal_;
+    TZorIm* particleImage_ = nullptr;
 };
 
 }  // namespace zorvik

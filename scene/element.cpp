@@ -44,6 +44,14 @@ void TZorElement::Destroy() {
 
 void TZorElement::ClearChildren() { children_.clear(); }
 
+void TZorElement::MoveChildToEnd(TZorElement& child) {
+    auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& p) { return p.get() == &child; });
+    if (it == children_.end()) return;
+    std::unique_ptr<TZorElement> moved = std::move(*it);
+    children_.erase(it);
+    children_.push_back(std::move(moved));
+}
+
 TZorElement* TZorElement::FindByKey(int32_t key) {
     if (Key == key) return this;
     for (auto& child : children_)

@@ -83,6 +83,8 @@ public:
     void Destroy();
     // Destroys every child.
     void ClearChildren();
+    // Moves a child to the end of the list; the others keep their order.
+    void MoveChildToEnd(TZorElement& child);
 
     TZorElement* FindByKey(int32_t key);
     void ClearLoaded();

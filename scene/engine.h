@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -48,6 +49,17 @@ struct EngineState {
     int32_t ImagesLoaded = 0;
 };
 
+// What the shell lends the scene. Hooks left unset do nothing (tools, tests).
+struct ShellHooks {
+    // Renders one frame of the running game, cleared to black first; presents it when asked.
+    std::function<void(bool present)> renderFrame;
+    // Restarts the frame timer's time measurement, so that time spent in a long
+    // operation produces no catch-up ticks.
+    std::function<void()> restartTimer;
+    // Starts fading out all music.
+    std::function<void()> fadeOutMusic;
+};
+
 // What the interpreter pool offers the scene: ten instances, each of which
 // prepares script sources and runs prepared text for an owner element.
 class ScriptBackend {
@@ -84,6 +96,9 @@ public:
     TZorDB& DB() { return *db_; }
 
     EngineState state;
+    ShellHooks hooks;
+    // A renderer is attached: the game then gets the shared particle image.
+    bool canvasAttached = false;
     ScriptPool scripts;
     RandomGenerator random;
     FileResolver files;

@@ -7,7 +7,7 @@
 
 namespace zorvik {
 
-bool ByteReader::ReadI32(int32_t& out) {
+bool BlockReader::ReadI32(int32_t& out) {
     if (Remaining() < 4) return false;
     uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(data_[pos_ + static_cast<size_t>(i)]);
@@ -16,7 +16,7 @@ bool ByteReader::ReadI32(int32_t& out) {
     return true;
 }
 
-bool ByteReader::ReadF64(double& out) {
+bool BlockReader::ReadF64(double& out) {
     if (Remaining() < 8) return false;
     uint64_t v = 0;
     for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(data_[pos_ + static_cast<size_t>(i)]);
@@ -25,7 +25,7 @@ bool ByteReader::ReadF64(double& out) {
     return true;
 }
 
-bool ByteReader::ReadStr(std::string_view& out) {
+bool BlockReader::ReadStr(std::string_view& out) {
     size_t start = pos_;
     int32_t length = 0;
     if (!ReadI32(length)) return false;
@@ -56,7 +56,7 @@ void WriteStr(std::string& out, std::string_view s) {
 
 namespace {
 
-bool ReadValue(ByteReader& in, PropEncoding encoding, RawValue& value) {
+bool ReadValue(BlockReader& in, PropEncoding encoding, RawValue& value) {
     switch (encoding) {
         case PropEncoding::I32:
             return in.ReadI32(value.i);
@@ -104,7 +104,7 @@ TZorElement* CreateChild(TZorElement& parent, std::string_view className) {
 }
 
 void ReadElementBlock(TZorElement& element, std::string_view block) {
-    ByteReader in(block);
+    BlockReader in(block);
     std::string_view className;
     int32_t count = 0;
     if (!in.ReadStr(className) || !in.ReadI32(count)) return;
@@ -147,7 +147,7 @@ bool ParseBlock(std::string_view block, size_t base, const TZorClass& cls, int d
         error = "offset " + std::to_string(base + at) + ": " + what;
         return false;
     };
-    ByteReader in(block);
+    BlockReader in(block);
     std::string_view className;
     if (!in.ReadStr(className)) return fail(in.Offset(), "class name cannot be read");
     node.className.assign(className);

@@ -23,9 +23,9 @@ constexpr int kMaxTreeDepth = 200;
 // Little-endian reads over a byte string. Every read can fail (the data ends,
 // or a string length is negative or runs past the end); a failed read leaves
 // the position unchanged.
-class ByteReader {
+class BlockReader {
 public:
-    explicit ByteReader(std::string_view data) : data_(data) {}
+    explicit BlockReader(std::string_view data) : data_(data) {}
 
     bool ReadI32(int32_t& out);
     bool ReadF64(double& out);

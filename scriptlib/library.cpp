@@ -1,10 +1,15 @@
 // The registration of every script function. Each themed file of this folder
 // ends with a table of its functions; this joins them.
+#include "scriptlib/engine.h"
 #include "scriptlib/general.h"
 #include "scriptlib/pool.h"
 
 namespace zorvik {
 
-void RegisterScriptLibrary(TPasCalc& calc) { scriptlib::RegisterGeneralFunctions(calc); }
+// The engine functions first, then the general ones; no name is registered twice.
+void RegisterScriptLibrary(TPasCalc& calc) {
+    scriptlib::RegisterEngineFunctions(calc);
+    scriptlib::RegisterGeneralFunctions(calc);
+}
 
 }  // namespace zorvik
