@@ -45,6 +45,7 @@ public:
     void SetSizeY(int32_t v) override { Height = v; }
     int32_t GetSizeX() const override { return Width; }
     int32_t GetSizeY() const override { return Height; }
+    TZorElement* HitTest(int32_t layer, int32_t x, int32_t y, int32_t margin, int32_t threshold) override;
 
 private:
     TZorIm* background_ = nullptr;

@@ -128,3 +128,59 @@ int32_t TZorExScreen::AbsX() const { return Left() + (Parent() ? Parent()->AbsX(
 int32_t TZorExScreen::AbsY() const { return Top() + (Parent() ? Parent()->AbsY() : 0); }
 
 }  // namespace zorvik
+
+namespace zorvik {
+
+// --- what an embedded screen forwards -----------------------------------------------
+
+void TZorExScreen::RunProcess() {
+    if (!Vis && !MousedNotVis) return;
+    TZorScreen* screen = Resolve();
+    if (screen && Processing) screen->RunProcess();
+    TZorElement::RunProcess();
+}
+
+void TZorExScreen::RunInit() {
+    if (TZorScreen* screen = Resolve()) screen->RunInit();
+    TZorElement::RunInit();
+}
+
+void TZorExScreen::RunInitPr() {
+    if (TZorScreen* screen = Resolve()) screen->RunInitPr();
+    TZorElement::RunInitPr();
+}
+
+void TZorExScreen::RunShow() {
+    if (TZorScreen* screen = Resolve()) screen->RunShow();
+    TZorElement::RunShow();
+}
+
+void TZorExScreen::RunUpdate() {
+    if (TZorScreen* screen = Resolve()) screen->RunUpdate();
+    TZorElement::RunUpdate();
+}
+
+void TZorExScreen::LoadResources() {
+    if (Loaded) return;
+    TZorElement::LoadResources();
+    if (TZorScreen* screen = Resolve()) screen->LoadResources();
+}
+
+void TZorExScreen::ReloadResources() {
+    TZorElement::ReloadResources();
+    if (TZorScreen* screen = Resolve()) screen->ReloadResources();
+}
+
+// Becoming visible shows the embedded screen again: its own show scripts run
+// once through RunShow and once more after it.
+void TZorExScreen::SetVis(bool v) {
+    if (v == Vis) return;
+    Vis = v;
+    if (!v) return;
+    if (TZorScreen* screen = Resolve()) {
+        RunShow();
+        screen->RunShow();
+    }
+}
+
+}  // namespace zorvik

@@ -31,6 +31,7 @@ public:
     void SetSizeY(int32_t v) override { Height = v; }
     int32_t GetSizeX() const override { return Width; }
     int32_t GetSizeY() const override { return Height; }
+    TZorElement* HitTest(int32_t layer, int32_t x, int32_t y, int32_t margin, int32_t threshold) override;
 
 private:
     TZorIm* background_ = nullptr;
@@ -60,6 +61,19 @@ public:
     int32_t GetSizeY() const override;
     int32_t AbsX() const override;
     int32_t AbsY() const override;
+    TZorElement* HitTest(int32_t layer, int32_t x, int32_t y, int32_t margin, int32_t threshold) override;
+
+    // The embedded screen is initialised, shown, updated, processed and
+    // loaded together with the embedding element.
+    void SetVis(bool v) override;
+    void RunProcess() override;
+    void RunShow() override;
+    void RunUpdate() override;
+    void RunInit() override;
+    void RunInitPr() override;
+    void LoadResources() override;
+    void ReloadResources() override;
+
     // The embedding element's top-left in its parent, after the anchors.
     int32_t Left() const;
     int32_t Top() const;

@@ -12,6 +12,23 @@
 
 namespace zorvik {
 
+// The pixel test of sprites. The box is the scaled frame widened by `margin`
+// on every side, centred by the anchors at (x0, y0) and rotated by the angle;
+// a point in the margin band hits, a point on the sprite hits where the
+// pixel of frame 0 is more opaque than `threshold` (or anywhere on a picture
+// without alpha).
+struct PixelTest {
+    const TAsphyreImage* picture = nullptr;
+    int32_t x0 = 0, y0 = 0;  // the element's rounded position
+    int32_t scale1000 = 1000;
+    int32_t angle1000 = 0;
+    int32_t margin = 0;
+    int32_t threshold = 0;
+    TZorPosHor posHor = TZorPosHor::phLeft;
+    TZorPosVert posVert = TZorPosVert::pvTop;
+};
+bool PixelHit(const PixelTest& test, int32_t x, int32_t y);
+
 class TZorImage : public TZorElement {
 public:
     explicit TZorImage(TZorElement& parent);
@@ -47,6 +64,11 @@ public:
     // The drawn size: the frame size times Scale and ScaleX (ScaleY); 0 without a picture.
     int32_t GetSizeX() const override;
     int32_t GetSizeY() const override;
+    // The anchor-adjusted position.
+    int32_t AbsX() const override;
+    int32_t AbsY() const override;
+    // Children first (relative to the sprite's unrotated top-left corner), then the pixel test.
+    TZorElement* HitTest(int32_t layer, int32_t x, int32_t y, int32_t margin, int32_t threshold) override;
 
 private:
     TZorIm* image_ = nullptr;
@@ -66,6 +88,7 @@ public:
     void SetSizeY(int32_t v) override { Height = v; }
     int32_t GetSizeX() const override { return Width; }
     int32_t GetSizeY() const override { return Height; }
+    TZorElement* HitTest(int32_t layer, int32_t x, int32_t y, int32_t margin, int32_t threshold) override;
 };
 
 class TZorText : public TZorElement {
@@ -104,6 +127,7 @@ public:
     // The loaded font of that name, or none (also once the font list is emptied).
     std::shared_ptr<TAsphyreFont> Font() const { return font_.lock(); }
     // The width of the text in its font at its scale; 0 without a font.
+    TZorElement* HitTest(int32_t layer, int32_t x, int32_t y, int32_t margin, int32_t threshold) override;
     bool TextWidth(double& width) const override;
 
 private:

@@ -290,7 +290,7 @@ TEST(ElementPasses, LoadResourcesDoesNotRevisitLoadedElements) {
 TEST(ElementHitTest, BaseAsksChildrenFromTheLast) {
     Scene s;
     // The base never answers itself; visibility rules stop the descent.
-    EXPECT_EQ(s.screen.HitTest(0, 10, 10, 0, 0), nullptr);
+    EXPECT_EQ(s.screen.HitTest(0, 10, 10, 0, 0), &s.text);  // images without pictures pass it on
     s.a.MousedVis = false;
     EXPECT_EQ(s.a.HitTest(0, 0, 0, 0, 0), nullptr);
 }

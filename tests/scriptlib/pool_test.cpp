@@ -150,5 +150,28 @@ TEST(ElementScripts, GameFileScriptsArePreparedByTheFirstInterpreter) {
               "END expected (BEGIN X := 1 ;  in S <TZorScreen>) Init\r\n");  // the prepared text ends with ";"
 }
 
+TEST(ElementScripts, EmbeddedScreensForwardTheirPasses) {
+    Game g;
+    TZorElement& panel = *CreateChild(g.db, "TZorScreen");
+    panel.Id = "PANEL";
+    panel.Key = 7;
+    TZorElement& ex = *CreateChild(g.room, "TZorExScreen");
+    ex.Id = "EX";
+    ex.SetValue("OBSCREEN", TValue::Integer(7));
+    g.SetScript(panel, ScriptSlot::Show, "ZORDB.PANEL.TAG := ZORDB.PANEL.TAG + 's'");
+    g.SetScript(panel, ScriptSlot::Process, "ZORDB.PANEL.TAG := ZORDB.PANEL.TAG + 'p'");
+    g.SetScript(ex, ScriptSlot::Show, "ZORDB.ROOM.EX.TAG := ZORDB.ROOM.EX.TAG + 's'");
+    ex.SetVis(false);
+    ex.SetVis(true);  // the panel's show runs twice, the element's own once
+    EXPECT_EQ(panel.Tag, "ss");
+    EXPECT_EQ(ex.Tag, "s");
+    ex.RunProcess();
+    EXPECT_EQ(panel.Tag, "ssp");
+    ex.SetValue("PROCESSING", TValue::Integer(0));
+    ex.RunProcess();
+    EXPECT_EQ(panel.Tag, "ssp");
+    EXPECT_EQ(g.folder.Read("zorvik.err"), "");
+}
+
 }  // namespace
 }  // namespace zorvik
