@@ -1,8 +1,7 @@
 #include "base/numbers.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 namespace zorvik {
@@ -29,7 +28,7 @@ std::optional<int32_t> ParseInt32(std::string_view text) {
         ++i;
     }
     bool hex = false;
-    if (i < text.size() && text[i] == '$') {
+    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
         hex = true;
         ++i;
     } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
@@ -62,15 +61,13 @@ std::optional<double> ParseReal(std::string_view text) {
     while (begin < end && IsBlank(text[begin])) ++begin;
     while (end > begin && IsBlank(text[end - 1])) --end;
     if (begin == end) return std::nullopt;
-    std::string s(text.substr(begin, end - begin));
-    // Only plain decimal notation: no hex floats, no "inf"/"nan" words.
-    for (char c : s) {
-        bool ok = (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E';
-        if (!ok) return std::nullopt;
-    }
-    char* stop = nullptr;
-    double v = std::strtod(s.c_str(), &stop);
-    if (stop != s.c_str() + s.size()) return std::nullopt;
+    std::string_view s = text.substr(begin, end - begin);
+    // from_chars reads no sign "+" and knows no locale: "." is the decimal point whatever the locale says.
+    if (s.front() == '+') s.remove_prefix(1);
+    if (s.empty() || s.front() == '+') return std::nullopt;
+    double v = 0;
+    auto [stop, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    if (ec != std::errc() || stop != s.data() + s.size()) return std::nullopt;
     return v;
 }
 
@@ -88,8 +85,10 @@ std::string RealToText(double v) {
     if (std::isnan(v)) return "NAN";
     if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15G", v);
-    std::string s(buf);
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    std::string s(buf, ec == std::errc() ? end : buf);
+    for (char& c : s)
+        if (c == 'e') c = 'E';
     size_t e = s.find('E');
     if (e == std::string::npos) return s;
     // "1.5E-07" -> "1.5E-7", "1E+20" -> "1E20".

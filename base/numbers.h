@@ -10,11 +10,11 @@
 namespace zorvik {
 
 // Integer text as the engine's StrToInt reads it: optional blanks before,
-// optional sign, then decimal digits or "$"/"0x" followed by hex digits.
+// optional sign, then decimal digits, or hex digits after "$", "x", "X", "0x" or "0X".
 // Decimal values must fit in 32 signed bits; hex gives any 32-bit pattern.
 std::optional<int32_t> ParseInt32(std::string_view text);
 
-// Real-number text with "." as the decimal point (blanks around allowed).
+// Real-number text with "." as the decimal point whatever the locale (blanks around allowed).
 std::optional<double> ParseReal(std::string_view text);
 
 // Rounds to the nearest integer, ties to even (the engine's rounding everywhere).

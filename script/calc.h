@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "script/tokens.h"
 #include "script/value.h"
 #include "script/varlist.h"
 
@@ -98,6 +99,11 @@ namespace calc_detail {
 struct Program;
 class Runner;
 }  // namespace calc_detail
+
+// A binary operator of the language on two values, with the rules scripts
+// get (double-quoted text keys are looked up through `host` first). False
+// when the operands do not combine; `left` receives the result.
+bool ApplyOperator(Tok op, TValue& left, const TValue& right, ScriptHost* host);
 
 class TPasCalc {
 public:

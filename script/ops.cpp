@@ -201,15 +201,20 @@ bool ApplyBinary(Tok op, TValue& left, const TValue& rightIn, ScriptHost* host) 
     if (left.IsElement() || right.IsElement()) return false;
     Num a, b;
     if (!ToNum(left, a) || !ToNum(right, b)) return false;
+    // 64-bit integers (from library functions) that overflow go on as reals.
+    int64_t exact = 0;
     switch (op) {
         case Tok::Plus:
-            left = a.isInt && b.isInt ? IntResult(a.i + b.i) : TValue::Real(a.AsReal() + b.AsReal());
+            left = a.isInt && b.isInt && !__builtin_add_overflow(a.i, b.i, &exact) ? IntResult(exact)
+                                                                                 : TValue::Real(a.AsReal() + b.AsReal());
             return true;
         case Tok::Minus:
-            left = a.isInt && b.isInt ? IntResult(a.i - b.i) : TValue::Real(a.AsReal() - b.AsReal());
+            left = a.isInt && b.isInt && !__builtin_sub_overflow(a.i, b.i, &exact) ? IntResult(exact)
+                                                                                 : TValue::Real(a.AsReal() - b.AsReal());
             return true;
         case Tok::Star:
-            left = a.isInt && b.isInt ? IntResult(a.i * b.i) : TValue::Real(a.AsReal() * b.AsReal());
+            left = a.isInt && b.isInt && !__builtin_mul_overflow(a.i, b.i, &exact) ? IntResult(exact)
+                                                                                 : TValue::Real(a.AsReal() * b.AsReal());
             return true;
         case Tok::Slash:
             // Division by zero is refused like any other impossible operation.
@@ -245,7 +250,7 @@ bool ApplyUnary(Tok op, TValue& value) {
         value = TValue::Byte((n.isInt ? n.i == 0 : n.r == 0) ? 1 : 0);
         return true;
     }
-    value = n.isInt ? IntResult(-n.i) : TValue::Real(-n.r);
+    value = n.isInt && n.i != INT64_MIN ? IntResult(-n.i) : TValue::Real(-n.AsReal());
     return true;
 }
 
@@ -261,3 +266,11 @@ bool ToCondition(const TValue& v, bool& out) {
 }
 
 }  // namespace zorvik::calc_detail
+
+namespace zorvik {
+
+bool ApplyOperator(Tok op, TValue& left, const TValue& right, ScriptHost* host) {
+    return calc_detail::ApplyBinary(op, left, right, host);
+}
+
+}  // namespace zorvik

@@ -1,11 +1,11 @@
 #include "scriptlib/args.h"
 
-#include "script/calc_internal.h"
+#include "script/calc.h"
 
 namespace zorvik::scriptlib {
 
 TValue Operate(Call& c, Tok op, TValue left, const TValue& right) {
-    if (!calc_detail::ApplyBinary(op, left, right, c.calc.Host())) Fail();
+    if (!ApplyOperator(op, left, right, c.calc.Host())) Fail();
     return left;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "base/cp1251.h"
+#include "base/numbers.h"
 #include "scriptlib/args.h"
 #include "scriptlib/format.h"
 #include "scriptlib/general.h"
@@ -20,12 +21,6 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsControlOrBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-int HexDigit(char c) {
-    if (IsDigit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // The number syntax of StrToFloat and Val: blanks, an optional sign,
 // digits with an optional "." and digits (at least one digit in all), and an
@@ -223,34 +218,7 @@ const FunctionEntry kStringFunctions[] = {
 
 }  // namespace
 
-std::optional<int32_t> StrToIntValue(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    bool hex = false;
-    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
-        hex = true;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        hex = true;
-        i += 2;
-    }
-    if (i >= text.size()) return std::nullopt;
-    uint64_t value = 0;
-    for (; i < text.size(); ++i) {
-        const int digit = hex ? HexDigit(text[i]) : (IsDigit(text[i]) ? text[i] - '0' : -1);
-        if (digit < 0) return std::nullopt;
-        value = value * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
-        if (value > 0xFFFFFFFFull) return std::nullopt;
-    }
-    if (hex) {
-        uint32_t bits = static_cast<uint32_t>(value);
-        return static_cast<int32_t>(negative ? 0u - bits : bits);
-    }
-    if (value > (negative ? 0x80000000ull : 0x7FFFFFFFull)) return std::nullopt;
-    return static_cast<int32_t>(negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value));
-}
+std::optional<int32_t> StrToIntValue(std::string_view text) { return ParseInt32(text); }
 
 void RegisterStringFunctions(TPasCalc& calc) { RegisterTable(calc, kStringFunctions); }
 

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -88,6 +89,8 @@ int Tree(const std::string& gamePath) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Script functions take date, time, number and currency styles from the user's locale.
+    std::setlocale(LC_ALL, "");
     CLI::App app{"zorvik-tool: the authoring tool for zorvik games.", "zorvik-tool"};
     app.require_subcommand(1);
     app.failure_message([](const CLI::App*, const CLI::Error& e) {

@@ -1,5 +1,6 @@
 #include "tools/script_commands.h"
 
+#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -64,9 +65,10 @@ std::string ValueText(const TValue& v) {
         case ValueKind::Empty: return {};
         case ValueKind::Real:
         case ValueKind::Date: {
+            // As printf's "%.17g" writes it in the C locale.
             char buf[64];
-            std::snprintf(buf, sizeof buf, "%.17g", v.RealBits());
-            return buf;
+            auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v.RealBits(), std::chars_format::general, 17);
+            return std::string(buf, ec == std::errc() ? end : buf);
         }
         case ValueKind::Boolean: return v.IntBits() ? "TRUE" : "FALSE";
         case ValueKind::String: return Escaped(v.Text());

@@ -84,7 +84,7 @@ TEST(IniTable, ReadsIntegersAsStrToIntDef) {
         {"1 2", kDef},
         {"1.5", kDef},
         {"$G", kDef},
-        {"x10", kDef},
+        {"x10", 16},  // as StrToInt: "x" starts hex digits too
         {"--1", kDef},
         {"yes", kDef},
     };

@@ -1,0 +1,1 @@
+S := Format('%5.2f|%-8s|%x', 3.14159, 'ab', 255); D := FormatDateTime('yyyy-mm-dd hh:nn', EncodeDate(2020, 2, 29)); V := StrToDate('1/2/2003'); Val('12x', N, P)
