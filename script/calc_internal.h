@@ -160,6 +160,7 @@ private:
     void JumpStatement(Program& p, Range r);
     // After a loop body: true when the loop must end.
     bool LoopJump();
+    bool Condition(Program& p, Range statement, Range cond, TreeSlot* slot, bool& holds);
     const Block& BlockFor(Program& p, Range r);
 
     TPasCalc& c_;

@@ -329,16 +329,8 @@ void Runner::Compound(Program& p, Range r) {
 // IF does not nest for the ELSE search: an ELSE belongs to the outermost IF.
 void Runner::IfStatement(Program& p, Range r) {
     uint32_t then = FindToken(p, r.b + 1, r.e, Tok::Then);
-    TVar cond;
-    if (!Evaluate(p, Range{r.b + 1, then}, cond.Value, nullptr)) {
-        Error(p, r, "Error in expression", 1);
-        return;
-    }
     bool holds = false;
-    if (!ToCondition(cond.Value, holds)) {
-        Error(p, r, "Invalid condition type", 5);
-        return;
-    }
+    if (!Condition(p, r, Range{r.b + 1, then}, nullptr, holds)) return;
     if (then >= r.e) return;
     uint32_t pos = then + 1;
     Extracted part = ExtractStatement(p, pos, r.e, Tok::Semicolon, Tok::Else);
@@ -351,6 +343,20 @@ void Runner::IfStatement(Program& p, Range r) {
     } else if (part.stoppedBy == Tok::Else) {
         ExecuteBlock(p, Range{pos, r.e});
     }
+}
+
+// A condition of IF, WHILE or REPEAT: evaluated and taken as a truth value.
+bool Runner::Condition(Program& p, Range statement, Range cond, TreeSlot* slot, bool& holds) {
+    TValue v;
+    if (!Evaluate(p, cond, v, slot)) {
+        Error(p, statement, "Error in expression", 1);
+        return false;
+    }
+    if (!ToCondition(v, holds)) {
+        Error(p, statement, "Invalid condition type", 5);
+        return false;
+    }
+    return true;
 }
 
 bool Runner::LoopJump() {
@@ -434,17 +440,8 @@ void Runner::WhileStatement(Program& p, Range r) {
     const Block& bodyBlock = BlockFor(p, body);
     TreeSlot condTree;
     for (;;) {
-        TVar v;
-        if (!Evaluate(p, cond, v.Value, &condTree)) {
-            Error(p, r, "Error in expression", 1);
-            return;
-        }
         bool holds = false;
-        if (!ToCondition(v.Value, holds)) {
-            Error(p, r, "Invalid condition type", 5);
-            return;
-        }
-        if (!holds) return;
+        if (!Condition(p, r, cond, &condTree, holds) || !holds) return;
         ExecuteBlock(p, body, bodyBlock);
         if (Failed() || LoopJump()) return;
     }
@@ -464,17 +461,8 @@ void Runner::RepeatStatement(Program& p, Range r) {
     for (;;) {
         ExecuteBlock(p, body, bodyBlock);
         if (Failed() || LoopJump()) return;
-        TVar v;
-        if (!Evaluate(p, cond, v.Value, &condTree)) {
-            Error(p, r, "Error in expression", 1);
-            return;
-        }
         bool holds = false;
-        if (!ToCondition(v.Value, holds)) {
-            Error(p, r, "Invalid condition type", 5);
-            return;
-        }
-        if (holds) return;
+        if (!Condition(p, r, cond, &condTree, holds) || holds) return;
     }
 }
 

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <string_view>
 
 #include "scene/gamefile.h"
+#include "tests/base/temp_folder.h"
 
 namespace zorvik::test {
 
@@ -45,19 +45,11 @@ inline Block& BaseValues(Block& b, int32_t key, std::string_view id, int32_t x =
     return b.I32(key).Str(id).I32(x).I32(y).I32(vis ? 1 : 0);
 }
 
-class TempFolder {
+// A temporary folder with small helpers for the files of a game.
+class TempFolder : public testing::TempFolder {
 public:
-    TempFolder() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("zorvik-scene-" + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string Path() const { return path_.string(); }
-    std::string File(std::string_view name) const { return (path_ / std::string(name)).string(); }
+    std::string Path() const { return testing::TempFolder::Path().string(); }
+    std::string File(std::string_view name) const { return *this / std::string(name); }
     void Write(std::string_view name, std::string_view text) const {
         std::ofstream out(File(name), std::ios::binary);
         out << text;
@@ -66,9 +58,6 @@ public:
         std::ifstream in(File(name), std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
-
-private:
-    std::filesystem::path path_;
 };
 
 }  // namespace zorvik::test

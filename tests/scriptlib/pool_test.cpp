@@ -12,31 +12,12 @@
 #include "scene/gamefile.h"
 #include "scene/visual.h"
 #include "scriptlib/pool.h"
+#include "tests/scene/scene_fixtures.h"
 
 namespace zorvik {
 namespace {
 
-class GameFolder {
-public:
-    GameFolder() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("zorvik-pool-" + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~GameFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string Path() const { return path_.string(); }
-    void Write(const std::string& name, const std::string& text) const { std::ofstream(path_ / name) << text; }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(path_ / name, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-
-private:
-    std::filesystem::path path_;
-};
+using GameFolder = test::TempFolder;
 
 struct Game {
     GameFolder folder;
@@ -135,7 +116,7 @@ TEST(ElementScripts, GameFileScriptsArePreparedByTheFirstInterpreter) {
     screen.values[static_cast<size_t>(ScreenClass().IndexOf("exInit"))].s = "BEGIN X := 1";  // END missing
     screen.values[static_cast<size_t>(ScreenClass().IndexOf("exShow"))].s = "SHOWN := 1";
     root.children.push_back(screen);
-    std::ofstream(std::filesystem::path(folder.Path()) / "g.zorf", std::ios::binary) << WriteGameFile(root);
+    folder.Write("g.zorf", WriteGameFile(root));
 
     Engine engine;
     InterpreterPool pool(engine);
