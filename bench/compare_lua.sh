@@ -8,15 +8,13 @@ bench="$build/bench/script_bench"
 [ -x "$bench" ] || { echo "compare_lua: $bench is not built (make build)" >&2; exit 1; }
 command -v lua5.4 >/dev/null || { echo "compare_lua: lua5.4 is missing (scripts/install-deps.sh)" >&2; exit 1; }
 
-# Best of three runs each, to keep noise from other processes out.
+# Best of three runs each, to keep noise from other processes out. Both sides
+# time only the workload itself (the Lua scripts print their own os.clock()).
 best() { sort -g | head -n 1; }
 printf "%-16s %10s %10s %8s\n" workload zorvik lua ratio
 for name in $("$bench" --list); do
   ours=$(for _ in 1 2 3; do "$bench" "$name" | cut -f2; done | best)
-  theirs=$(for _ in 1 2 3; do
-    start=$(date +%s%N); lua5.4 "$here/lua/$name.lua"; end=$(date +%s%N)
-    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", (b - a) / 1e9 }'
-  done | best)
+  theirs=$(for _ in 1 2 3; do lua5.4 "$here/lua/$name.lua"; done | best)
   ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", a / b }')
   printf "%-16s %10.4f %10.4f %8.2f\n" "$name" "$ours" "$theirs" "$ratio"
 done

@@ -30,11 +30,11 @@ const Workload kWorkloads[] = {
      "J := 0; I := 0; FOR J := 1 TO 5000 DO BEGIN S := ''; FOR I := 1 TO 100 DO S := S + 'xy' END"},
     {"array_elements",
      "I := 0; K := 0; S := 0; FOR I := 1 TO 1000 DO A[I] := I; "
-     "FOR K := 1 TO 500 DO FOR I := 1 TO 1000 DO S := S + A[I]"},
+     "FOR K := 1 TO 2000 DO FOR I := 1 TO 1000 DO S := S + A[I]"},
     {"library_calls",
      "I := 0; N := 0; FOR I := 1 TO 300000 DO N := N + Length(IntToStr(I))"},
     {"property_paths",
-     "I := 0; S := 0; FOR I := 1 TO 300000 DO S := S + ZORDB.ROOM.DOOR.X"},
+     "I := 0; S := 0; FOR I := 1 TO 1000000 DO S := S + ZORDB.ROOM.DOOR.X"},
 };
 
 double RunWorkload(const Workload& w) {
