@@ -1,45 +1,37 @@
-// zorvik: the player. This first version loads a game file and reports its
-// element tree; the window, the renderer and the main loop build on it.
+// zorvik: the player.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
-#include "scene/db.h"
-#include "scene/engine.h"
-
-namespace {
-
-size_t CountElements(zorvik::TZorElement& e) {
-    size_t n = 1;
-    for (size_t i = 0; i < e.ChildCount(); ++i) n += CountElements(e.Child(i));
-    return n;
-}
-
-void PrintUsage() {
-    std::printf(
-        "usage: zorvik GAME.zorf\n"
-        "Loads the game file and reports its element tree.\n");
-}
-
-}  // namespace
+#include "app/game_path.h"
+#include "app/options.h"
+#include "app/runs.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-        PrintUsage();
-        return argc == 2 ? 0 : 2;
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::string error;
+    std::optional<zorvik::PlayerOptions> options = zorvik::ParseOptions(args, error);
+    if (!options) {
+        std::fprintf(stderr, "zorvik: %s\nTry \"zorvik --help\".\n", error.c_str());
+        return 2;
     }
-    std::string path = argv[1];
+    switch (options->mode) {
+        case zorvik::PlayerOptions::Mode::Help:
+            std::fputs(zorvik::UsageText().c_str(), stdout);
+            return 0;
+        case zorvik::PlayerOptions::Mode::Version:
+            std::fputs(zorvik::VersionText().c_str(), stdout);
+            return 0;
+        case zorvik::PlayerOptions::Mode::Headless:
+            return zorvik::RunHeadless(*options);
+        case zorvik::PlayerOptions::Mode::Play:
+            break;
+    }
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        std::fprintf(stderr, "zorvik: %s: no such game file\n", path.c_str());
-        return 1;
+    if (!options->gamePath.empty() && !std::filesystem::is_regular_file(options->gamePath, ec)) {
+        std::fprintf(stderr, "zorvik: %s: no such game file\n", options->gamePath.c_str());
+        return 2;
     }
-    zorvik::Engine engine;
-    zorvik::TZorDB& db = engine.DB();
-    db.SetGamePath(path);
-    db.LoadGame();
-    std::printf("%s: %zu elements, %zu screens and animations at the top\n", path.c_str(), CountElements(db),
-                db.ChildCount());
-    return 0;
+    return zorvik::RunPlayer(*options, zorvik::ProgramPath(argc > 0 ? argv[0] : nullptr));
 }

@@ -89,7 +89,8 @@ public:
     // (red in the lowest byte); 0 outside the pattern or without textures.
     uint32_t GetPixel(int x, int y, int pattern = 0) const;
 
-    std::unique_ptr<GpuImage> gpu;
+    // Mutable: drawing a picture fills it, and drawing does not change the picture.
+    mutable std::unique_ptr<GpuImage> gpu;
     void ReleaseGpu() { gpu.reset(); }
 
 private:
