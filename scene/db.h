@@ -98,6 +98,8 @@ public:
     void AddStar(int32_t pattern, std::string_view colourText, int32_t drawFx, int32_t layer, double angle, double x,
                  double y, double scale, double spin, double scaleStep, double vx, double vy);
     void StepStars();
+    // Draws the active stars of one layer with the particle picture, additively.
+    void DrawStars(int32_t layer);
     const std::array<TZorStar, kStarSlots>& Stars() const { return *stars_; }
 
     // --- screen changes ----------------------------------------------------------

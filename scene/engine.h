@@ -21,6 +21,7 @@
 
 namespace zorvik {
 
+class TAsphyreCanvas;
 class TZorDB;
 class TZorElement;
 class TVarList;
@@ -99,6 +100,8 @@ public:
     ShellHooks hooks;
     // A renderer is attached: the game then gets the shared particle image.
     bool canvasAttached = false;
+    // The canvas elements draw on while the shell renders a frame; none in tools and tests.
+    TAsphyreCanvas* canvas = nullptr;
     ScriptPool scripts;
     RandomGenerator random;
     FileResolver files;

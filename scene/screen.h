@@ -32,6 +32,8 @@ public:
     int32_t GetSizeX() const override { return Width; }
     int32_t GetSizeY() const override { return Height; }
     TZorElement* HitTest(int32_t layer, int32_t x, int32_t y, int32_t margin, int32_t threshold) override;
+    // The background and the render script in its own layer, then the children.
+    void Render(int32_t layer, uint32_t colour, double offsetX, double offsetY, bool single) override;
 
 private:
     TZorIm* background_ = nullptr;
@@ -62,6 +64,9 @@ public:
     int32_t AbsX() const override;
     int32_t AbsY() const override;
     TZorElement* HitTest(int32_t layer, int32_t x, int32_t y, int32_t margin, int32_t threshold) override;
+
+    // The embedded screen at the anchored top-left in every layer, then the own children.
+    void Render(int32_t layer, uint32_t colour, double offsetX, double offsetY, bool single) override;
 
     // The embedded screen is initialised, shown, updated, processed and
     // loaded together with the embedding element.

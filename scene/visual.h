@@ -69,6 +69,11 @@ public:
     int32_t AbsY() const override;
     // Children first (relative to the sprite's unrotated top-left corner), then the pixel test.
     TZorElement* HitTest(int32_t layer, int32_t x, int32_t y, int32_t margin, int32_t threshold) override;
+    // The sprite in its own layer, then its children against its unrotated top-left corner.
+    void Render(int32_t layer, uint32_t colour, double offsetX, double offsetY, bool single) override;
+    // Bilinear filtering is off only for an unscaled sprite turned by a right
+    // angle whose centre lies on a whole pixel.
+    bool NeedsFiltering(double centreX, double centreY) const;
 
 private:
     TZorIm* image_ = nullptr;
@@ -89,6 +94,8 @@ public:
     int32_t GetSizeX() const override { return Width; }
     int32_t GetSizeY() const override { return Height; }
     TZorElement* HitTest(int32_t layer, int32_t x, int32_t y, int32_t margin, int32_t threshold) override;
+    // The fill in its own layer; with Crop, its children are clipped to it in every layer.
+    void Render(int32_t layer, uint32_t colour, double offsetX, double offsetY, bool single) override;
 };
 
 class TZorText : public TZorElement {
@@ -128,6 +135,8 @@ public:
     std::shared_ptr<TAsphyreFont> Font() const { return font_.lock(); }
     // The width of the text in its font at its scale; 0 without a font.
     TZorElement* HitTest(int32_t layer, int32_t x, int32_t y, int32_t margin, int32_t threshold) override;
+    // The children, then the lines of the text over them in its own layer.
+    void Render(int32_t layer, uint32_t colour, double offsetX, double offsetY, bool single) override;
     bool TextWidth(double& width) const override;
 
 private:
