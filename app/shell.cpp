@@ -30,14 +30,12 @@ Shell::Shell(Engine& engine, TimerControl& timer, ShellWindow& window, TAsphyreC
     : engine_(engine), timer_(timer), window_(window), canvas_(canvas), options_(options) {
     engine_.hooks.renderFrame = [this](bool present) { RenderFrame(true, present); };
     engine_.hooks.restartTimer = [this] { timer_.Restart(); };
-    engine_.canvasAttached = canvas_ != nullptr;
     engine_.canvas = canvas_;
 }
 
 Shell::~Shell() {
     engine_.hooks.renderFrame = nullptr;
     engine_.hooks.restartTimer = nullptr;
-    engine_.canvasAttached = false;
     engine_.canvas = nullptr;
 }
 

@@ -115,7 +115,7 @@ void TZorDB::LoadGame() {
 
     SetGameDir(std::filesystem::absolute(gamePath_, ec).parent_path().string());
     // Stars and particle effects share one picture, loaded at once and kept.
-    if (GetEngine().canvasAttached && !particleImage_)
+    if (GetEngine().canvas && !particleImage_)
         particleImage_ = &GetEngine().Images().Request(kParticleImage, true);
 
     EngineState& state = GetEngine().state;

@@ -98,9 +98,8 @@ public:
 
     EngineState state;
     ShellHooks hooks;
-    // A renderer is attached: the game then gets the shared particle image.
-    bool canvasAttached = false;
-    // The canvas elements draw on while the shell renders a frame; none in tools and tests.
+    // The canvas elements draw on, lent by the shell; none in tools and tests.
+    // With a canvas, a loaded game also gets the shared particle picture.
     TAsphyreCanvas* canvas = nullptr;
     ScriptPool scripts;
     RandomGenerator random;
