@@ -75,3 +75,59 @@ TEST(ElementDrawing, SpritesShapesCropsAndLayers) {
 
 }  // namespace
 }  // namespace zorvik
+
+namespace zorvik {
+namespace {
+
+// The brightest pixel of a region, as the sum of its channels.
+int Brightest(const Bitmap& b, int left, int top, int right, int bottom) {
+    int best = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const uint32_t p = b.At(x, y);
+            best = std::max(best, int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF));
+        }
+    return best;
+}
+
+TEST(ElementDrawing, StarsEmbeddedScreensAndText) {
+    test::TempFolder folder;
+    test::BmpSpec particles;
+    particles.width = particles.height = 8;
+    particles.picture = Bitmap(8, 8, 0xFFFFFFFF);
+    test::WriteText(folder.Path() / "particles.bmp", test::BmpBytes(particles));
+    const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const std::string bake = std::string(ZORVIK_TOOL_PATH) + " font " + font +
+                             " --size 24 --name Sans --archive '" + (folder.Path() / "fonts.asdb").string() + "' >/dev/null";
+    ASSERT_EQ(std::system(bake.c_str()), 0);
+
+    GameNode square = Element("TZorShape", {{"SizeX", 20}, {"SizeY", 20}, {"hxColor", 0xFF0000}});
+    GameNode panel = Element("TZorScreen", {{"Key", 5}, {"Id", "PANEL"}, {"SizeX", 200}, {"SizeY", 100}}, {square});
+    GameNode embedding = Element("TZorExScreen", {{"obScreen", 5}, {"X", 400}, {"Y", 300}, {"PosHor", 1}, {"PosVert", 1}});
+    GameNode text = Element("TZorText", {{"rX", 100.0}, {"rY", 500.0}, {"SizeX", 300}, {"SizeY", 50},
+                                         {"Font", "Sans"}, {"Text", "IIII"}, {"PosHor", 2}});
+    GameNode screen = Element("TZorScreen", {{"Key", 1}, {"Id", "ROOM"},
+                                             {"exInit", "AddStar(0, 200, 300, 1, 0, 0, 0, 0, 0, '$0000FF')"}},
+                              {embedding, text});
+    GameNode root = Element("TZorDB", {{"InitScreen", 1}, {"FileFonts", "fonts.asdb"}}, {screen, panel});
+    test::WriteText(folder.Path() / "game.zorf", WriteGameFile(root));
+
+    test::PlayerRun run = test::RunPlayer("--headless --ticks 110 --screenshot shot.png game.zorf", folder.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    Bitmap shot = test::ReadPng(folder.Path() / "shot.png");
+    ASSERT_EQ(shot.width, 1024);
+    EXPECT_EQ(test::ReadText(folder.Path() / "zorvik.err"), "");
+
+    // The star: the particle picture centred at (200, 300), red, added to black.
+    EXPECT_TRUE(Near(Rgb(shot, 200, 300), 0xFF0000, 2));
+    EXPECT_TRUE(Near(Rgb(shot, 210, 300), 0x000000, 2));
+    // The panel's top-left lies at (300, 250): the anchors centre 200 x 100 on (400, 300).
+    EXPECT_TRUE(Near(Rgb(shot, 305, 255), 0x0000FF, 2));
+    EXPECT_TRUE(Near(Rgb(shot, 295, 255), 0x000000, 2));
+    // Right-anchored text: glyphs at the right end of its box, none at the left end.
+    EXPECT_GT(Brightest(shot, 300, 500, 400, 550), 300);
+    EXPECT_EQ(Brightest(shot, 100, 500, 200, 550), 0);
+}
+
+}  // namespace
+}  // namespace zorvik
