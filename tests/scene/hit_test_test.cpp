@@ -159,3 +159,37 @@ TEST(ElementHitTests, EmbeddedScreensShowAnotherScreenWithTheirAnchors) {
 
 }  // namespace
 }  // namespace zorvik
+
+namespace zorvik {
+namespace {
+
+// Bilinear filtering is off only for an unscaled sprite turned by a right
+// angle whose centre lies on a whole pixel.
+TEST(ImageDrawing, FilteringRule) {
+    Engine engine;
+    TZorElement& screen = *CreateChild(engine.DB(), "TZorScreen");
+    auto& image = static_cast<TZorImage&>(*CreateChild(screen, "TZorImage"));
+    struct Row {
+        const char* what;
+        double angle, scale, scaleX, centreX;
+        bool filtered;
+    };
+    const Row rows[] = {
+        {"plain", 0, 1, 1, 110, false},
+        {"a right angle", 90, 1, 1, 110, false},
+        {"45 degrees", 45, 1, 1, 110, true},
+        {"ScaleX 1.5", 0, 1, 1.5, 110, true},
+        {"Scale 2.5", 0, 2.5, 1, 110, true},
+        {"centre on a half pixel (odd width, centred)", 0, 1, 1, 110.5, true},
+        {"ScaleX within a thousandth of 1", 0, 1, 1.0004, 110, false},
+    };
+    for (const Row& r : rows) {
+        image.SetAngle(r.angle);
+        image.SetScale(r.scale);
+        image.ScaleX = r.scaleX;
+        EXPECT_EQ(image.NeedsFiltering(r.centreX, 205), r.filtered) << r.what;
+    }
+}
+
+}  // namespace
+}  // namespace zorvik
