@@ -164,4 +164,10 @@ bool UpperAsciiEquals(std::string_view text, std::string_view upper) {
     return true;
 }
 
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+    return text;
+}
+
 }  // namespace zorvik

@@ -25,6 +25,10 @@ unsigned char LowerCp1251(unsigned char c);
 std::string UpperCp1251(std::string_view text);
 std::string LowerCp1251(std::string_view text);
 
+// Without the blanks and control characters (bytes up to 32) at either end,
+// as the engine's Trim takes them off.
+std::string_view Trim(std::string_view text);
+
 // Upper case of the ASCII letters only; the engine upper-cases names this way.
 std::string UpperAscii(std::string_view text);
 

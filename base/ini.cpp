@@ -11,7 +11,7 @@ namespace zorvik {
 
 namespace {
 
-std::string_view Trim(std::string_view text) {
+std::string_view TrimBlanks(std::string_view text) {
     constexpr std::string_view kBlanks = " \t";
     std::size_t first = text.find_first_not_of(kBlanks);
     if (first == std::string_view::npos) return {};
@@ -27,19 +27,19 @@ std::string KeyOf(std::string_view section, std::string_view key) {
 
 IniTable::Line IniTable::ParseLine(std::string text) {
     Line line;
-    std::string_view content = Trim(text);
+    std::string_view content = TrimBlanks(text);
     if (content.starts_with('[')) {
         // Header text runs to the last ']'; a header without one is ignored.
         std::size_t close = content.rfind(']');
         if (close != std::string_view::npos) {
             line.kind = LineKind::Section;
-            line.name = Trim(content.substr(1, close - 1));
+            line.name = TrimBlanks(content.substr(1, close - 1));
         }
     } else if (std::size_t equals = content.find('=');
                !content.starts_with(';') && equals != std::string_view::npos) {
         line.kind = LineKind::Key;
-        line.name = Trim(content.substr(0, equals));
-        line.value = Trim(content.substr(equals + 1));
+        line.name = TrimBlanks(content.substr(0, equals));
+        line.value = TrimBlanks(content.substr(equals + 1));
     }
     line.text = std::move(text);
     return line;
@@ -115,7 +115,7 @@ void IniTable::Write(std::string_view section, std::string_view key, std::string
     auto range = SectionLines(section);
     if (!range) {
         // Sections are kept apart by a blank line, as profile files usually are.
-        if (!lines_.empty() && !Trim(lines_.back().text).empty()) lines_.push_back(ParseLine(""));
+        if (!lines_.empty() && !TrimBlanks(lines_.back().text).empty()) lines_.push_back(ParseLine(""));
         lines_.push_back(ParseLine("[" + std::string(section) + "]"));
         lines_.push_back(ParseLine(std::string(key) + "=" + std::string(value)));
     } else if (auto found = keys_.find(KeyOf(section, key)); found != keys_.end()) {
@@ -127,7 +127,7 @@ void IniTable::Write(std::string_view section, std::string_view key, std::string
         auto [first, end] = *range;
         std::size_t at = first;
         for (std::size_t i = first; i < end; ++i) {
-            if (!Trim(lines_[i].text).empty()) at = i + 1;
+            if (!TrimBlanks(lines_[i].text).empty()) at = i + 1;
         }
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
                       ParseLine(std::string(key) + "=" + std::string(value)));

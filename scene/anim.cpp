@@ -122,18 +122,7 @@ const TZorClass& ExAnimClass() {
 TZorExAnim::TZorExAnim(TZorElement& parent) : TZorElement(ExAnimClass(), parent) {}
 
 TZorAnim* TZorExAnim::Resolve() {
-    if (animId_ != 0)
-        if (TZorElement* found = GetEngine().FindElement(animId_)) return static_cast<TZorAnim*>(found);
-    TZorDB& root = Owner();
-    for (size_t i = 0; i < root.ChildCount(); ++i) {
-        TZorElement& child = root.Child(i);
-        if (child.IsClass("TZorAnim") && child.Key == obAnim_) {
-            animId_ = child.ElementId();
-            return static_cast<TZorAnim*>(&child);
-        }
-    }
-    animId_ = 0;
-    return nullptr;
+    return static_cast<TZorAnim*>(Owner().FindTopLevelByKey("TZorAnim", obAnim_, animId_));
 }
 
 }  // namespace zorvik

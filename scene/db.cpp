@@ -30,13 +30,6 @@ PropDef RootScript(std::string_view name) {
         [](TZorElement& e, const std::string& v) { e.SetScriptSource(Db(e).*F, v); });
 }
 
-// Trims blanks and control characters, as the engine's Trim does.
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-    return s;
-}
-
 // "Section.Ident", or a bare ident in section "Default".
 void SplitKey(std::string_view key, std::string_view& section, std::string_view& ident) {
     size_t dot = key.find('.');
@@ -287,6 +280,20 @@ TZorElement* TZorDB::FindTopLevelById(std::string_view id) {
     std::string upper = UpperAscii(id);
     for (size_t i = 0; i < ChildCount(); ++i)
         if (Child(i).Id == upper) return &Child(i);
+    return nullptr;
+}
+
+TZorElement* TZorDB::FindTopLevelByKey(std::string_view cls, int32_t key, uint32_t& cachedId) {
+    if (cachedId != 0)
+        if (TZorElement* found = GetEngine().FindElement(cachedId)) return found;
+    for (size_t i = 0; i < ChildCount(); ++i) {
+        TZorElement& child = Child(i);
+        if (child.IsClass(cls) && child.Key == key) {
+            cachedId = child.ElementId();
+            return &child;
+        }
+    }
+    cachedId = 0;
     return nullptr;
 }
 

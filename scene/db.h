@@ -94,6 +94,9 @@ public:
     std::string LookupSound(std::string_view key, int32_t& volume) const;
 
     TZorElement* FindTopLevelById(std::string_view id);
+    // The first top-level child of exactly class `cls` whose Key is `key`, or
+    // none. `cachedId` remembers the element found, and is tried first next time.
+    TZorElement* FindTopLevelByKey(std::string_view cls, int32_t key, uint32_t& cachedId);
 
     void AddStar(int32_t pattern, std::string_view colourText, int32_t drawFx, int32_t layer, double angle, double x,
                  double y, double scale, double spin, double scaleStep, double vx, double vy);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/cp1251.h"
 #include "base/numbers.h"
 #include "scene/classes.h"
 #include "scene/db.h"
@@ -147,8 +148,7 @@ void TZorImList::SetElementsText(std::string_view text) {
         size_t semi = text.find(';');
         std::string_view piece = text.substr(0, semi);
         text = semi == std::string_view::npos ? std::string_view() : text.substr(semi + 1);
-        while (!piece.empty() && static_cast<unsigned char>(piece.front()) <= ' ') piece.remove_prefix(1);
-        while (!piece.empty() && static_cast<unsigned char>(piece.back()) <= ' ') piece.remove_suffix(1);
+        piece = Trim(piece);
         std::optional<int32_t> key = piece.empty() ? std::nullopt : ParseInt32(piece);
         if (!key) continue;
         TZorElement* found = Owner().FindByKey(*key);

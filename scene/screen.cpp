@@ -96,19 +96,7 @@ const TZorClass& ExScreenClass() {
 TZorExScreen::TZorExScreen(TZorElement& parent) : TZorElement(ExScreenClass(), parent) {}
 
 TZorScreen* TZorExScreen::Resolved() const {
-    Engine& engine = GetEngine();
-    if (screenId_ != 0)
-        if (TZorElement* found = engine.FindElement(screenId_)) return static_cast<TZorScreen*>(found);
-    TZorDB& root = Owner();
-    for (size_t i = 0; i < root.ChildCount(); ++i) {
-        TZorElement& child = root.Child(i);
-        if (child.IsClass("TZorScreen") && child.Key == obScreen_) {
-            screenId_ = child.ElementId();
-            return static_cast<TZorScreen*>(&child);
-        }
-    }
-    screenId_ = 0;
-    return nullptr;
+    return static_cast<TZorScreen*>(Owner().FindTopLevelByKey("TZorScreen", obScreen_, screenId_));
 }
 
 int32_t TZorExScreen::GetSizeX() const {

@@ -17,9 +17,7 @@ using calc_detail::Runner;
 namespace {
 
 std::string TrimUpper(std::string_view name) {
-    while (!name.empty() && static_cast<unsigned char>(name.front()) <= ' ') name.remove_prefix(1);
-    while (!name.empty() && static_cast<unsigned char>(name.back()) <= ' ') name.remove_suffix(1);
-    return UpperAscii(name);
+    return UpperAscii(Trim(name));
 }
 
 // Programs kept per instance before the cache is emptied at the start of a run.
