@@ -16,11 +16,7 @@ build: deps
 	@cmake --build $(BUILD_DIR) -j$(JOBS)
 
 run: build
-	@if [ -f $(BUILD_DIR)/demo/demo.zorf ]; then \
-	  $(BUILD_DIR)/zorvik $(BUILD_DIR)/demo/demo.zorf; \
-	else \
-	  echo "demo not built yet"; \
-	fi
+	@bash scripts/run-demo.sh $(BUILD_DIR)
 
 # Tests build with AddressSanitizer and UndefinedBehaviorSanitizer in their own tree.
 test: deps
