@@ -1,6 +1,7 @@
 #include "app/sdl_display.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace zorvik {
 
@@ -27,6 +28,16 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(bool headless, std::string& error) 
     if (headless) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no video: ") + SDL_GetError();
+        return nullptr;
+    }
+    // Without a display server SDL falls back on its invisible drivers; a
+    // windowed player would then run where nobody can see it. Only a driver
+    // asked for by name in SDL_VIDEODRIVER is taken as it is.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (!headless && invisible && !std::getenv("SDL_VIDEODRIVER")) {
+        error = "no display to show a window on (set DISPLAY, or use --headless)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     std::unique_ptr<SdlDisplay> d(new SdlDisplay());

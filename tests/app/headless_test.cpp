@@ -222,5 +222,16 @@ TEST(Headless, NoUsableDisplay) {
     EXPECT_EQ(g.Setting("Exit"), "(none)");
 }
 
+// No display server at all: SDL would fall back on its invisible offscreen
+// driver, so the windowed player refuses to run unseen.
+TEST(Headless, WindowedWithoutDisplay) {
+    HeadlessGame g;
+    g.Write({}, {});
+    test::PlayerRun run = RunPlayer("--window game.zorf", g.folder.Path(),
+                                    "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("no display to show a window on"), std::string::npos) << run.err;
+}
+
 }  // namespace
 }  // namespace zorvik
