@@ -363,10 +363,11 @@ TEST(Window, AModeSwitchReloadsPictures) {
     run.SkipIntro();
     TZorIm* entry = static_cast<TZorImage&>(run.ById("DOOR")).ImageEntry();
     ASSERT_TRUE(entry && entry->image);
-    const TAsphyreImage* before = entry->image.get();
+    // Marked, since the new picture may well land at the old one's address.
+    entry->image->Name = "stale";
     run.shell->KeyDown(13, {true, false, false});
     ASSERT_TRUE(entry->image);
-    EXPECT_NE(entry->image.get(), before);
+    EXPECT_EQ(entry->image->Name, entry->name);
     EXPECT_EQ(static_cast<TZorImage&>(run.ById("DOOR")).ImageEntry(), entry);
     EXPECT_TRUE(run.timer.enabled);
 }
