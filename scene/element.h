@@ -153,6 +153,8 @@ public:
     virtual void RunAfterLoad();
     virtual void LoadResources();
     virtual void ReloadResources();
+    // Overrides ask the base version first and add names only where it has
+    // none (the script host's path memos rely on that).
     virtual bool GetValue(std::string_view name, TValue& value);
     virtual bool SetValue(std::string_view name, const TValue& value);
 

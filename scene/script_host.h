@@ -14,6 +14,8 @@ public:
     explicit SceneScriptHost(Engine& engine) : engine_(engine) {}
 
     bool ReadPath(std::string_view name, const TVarList& variables, TValue& value) override;
+    bool ReadPathMemo(std::string_view name, const TVarList& variables, TValue& value,
+                      std::unique_ptr<ScriptPathMemo>& memo) override;
     bool WritePath(std::string_view name, const TVarList& variables, const TValue& value) override;
     std::string TranslateKey(std::string_view key) override;
     std::string ErrorLogPath() override;

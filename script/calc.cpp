@@ -43,6 +43,7 @@ bool TFuncList::Add(std::string_view name, TCalcFunction callback) {
     std::string upper = UpperAscii(name);
     if (IndexOf(upper) >= 0) return false;
     funcs_.push_back(TFunc{std::move(upper), callback});
+    ++version_;
     return true;
 }
 

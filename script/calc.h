@@ -41,17 +41,30 @@ struct TFunc {
 
 class TFuncList {
 public:
-    void Clear() { funcs_.clear(); }
+    void Clear() {
+        funcs_.clear();
+        ++version_;
+    }
     int IndexOf(std::string_view upperName) const;
     const TFunc* Find(std::string_view upperName) const;
     // Appends a function under a valid name (stored upper-cased); false for an invalid name.
     bool Add(std::string_view name, TCalcFunction callback);
-    void Replace(size_t index, TCalcFunction callback) { funcs_[index].Callback = callback; }
-    void Remove(size_t index) { funcs_.erase(funcs_.begin() + static_cast<std::ptrdiff_t>(index)); }
+    void Replace(size_t index, TCalcFunction callback) {
+        funcs_[index].Callback = callback;
+        ++version_;
+    }
+    void Remove(size_t index) {
+        funcs_.erase(funcs_.begin() + static_cast<std::ptrdiff_t>(index));
+        ++version_;
+    }
     size_t Count() const { return funcs_.size(); }
+    // Changes with every change of the list: a function found while it stays
+    // the same is still the one of that name.
+    uint64_t Version() const { return version_; }
 
 private:
     std::vector<TFunc> funcs_;
+    uint64_t version_ = 1;
 };
 
 struct TProcedure {
@@ -75,6 +88,15 @@ private:
     std::vector<TProcedure> procs_;
 };
 
+class ScriptHost;
+
+// What a host keeps beside one name of a parsed script, so that reading the
+// name again can skip work whose result the host can confirm still holds.
+struct ScriptPathMemo {
+    virtual ~ScriptPathMemo() = default;
+    const ScriptHost* host = nullptr;  // the host that made it
+};
+
 // What the interpreter needs from the scene: paths from the current element,
 // the text table, and the values that go into log lines.
 class ScriptHost {
@@ -85,6 +107,15 @@ public:
     // the path does not resolve; true, with an empty value, when the element
     // reached does not know the name.
     virtual bool ReadPath(std::string_view name, const TVarList& variables, TValue& value) = 0;
+    // ReadPath for a name that is read again and again from the same place of
+    // a script: `memo` belongs to that place (empty at first) and the host may
+    // keep there what it learnt. The result must be what ReadPath gives.
+    // Reading must change nothing: a fast evaluation that gives up after a
+    // read starts again and reads the same name once more.
+    virtual bool ReadPathMemo(std::string_view name, const TVarList& variables, TValue& value,
+                              std::unique_ptr<ScriptPathMemo>& memo) {
+        return ReadPath(name, variables, value);
+    }
     // Writes through a path; false when the path does not resolve or the element refuses.
     virtual bool WritePath(std::string_view name, const TVarList& variables, const TValue& value) = 0;
     virtual std::string TranslateKey(std::string_view key) = 0;

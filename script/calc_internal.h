@@ -51,15 +51,101 @@ struct Node {
     int32_t code = 0;        // Error
     std::vector<IndexList> lists;  // Name: up to two index lists
     mutable uint32_t hint = 0;     // Name: where the variable was found last
+    // Name: what the variable list said at `version` (0: nothing known yet).
+    // Without index lists: `found` tells that the name is a variable, at
+    // `hint`, and no array of that name exists; else `array` is 1 when an
+    // array of that name exists. With one index list: `found` tells that a
+    // variable of the bare name exists; `array` is the array's id.
+    mutable uint64_t version = 0;
+    mutable bool found = false;
+    mutable uint32_t array = 0;
+    mutable std::unique_ptr<ScriptPathMemo> memo;  // Name: the host's notes on reading it as a path
+    mutable bool pathNumeric = true;  // Name: not known to read a path whose value is no number
+    // Const, Name, Unary and Binary: the node may have a number or a truth
+    // value that FastNumber can work out (numeric constants, plain names and
+    // the numeric operators over such nodes).
+    bool numeric = false;
     std::vector<Range> args;       // Call: argument texts
+    // Call: per argument, its tree and its text joined without blanks when
+    // that is a valid name (else ""); filled at the first call.
+    mutable std::vector<TreeSlot> argTrees;
+    mutable std::vector<std::string> argNames;
+    // Call: the library function found at the functions' version `funcsVersion`.
+    mutable TCalcFunction callback = nullptr;
+    mutable uint64_t funcsVersion = 0;
     Range argText;                 // Call: the text between the parentheses
     bool argsUnclosed = false;     // Call: the ")" is missing
+};
+
+// A value worked out without building a TValue: an Integer, a Real or a Boolean.
+// Left uninitialised by default: stacks of them are made for every evaluation.
+struct FastValue {
+    ValueKind kind;
+    union {
+        int64_t i;  // Integer; Boolean: 1 or 0
+        double r;   // Real
+    };
+};
+
+inline bool LoadFast(const TValue& v, FastValue& out) {
+    switch (v.Kind()) {
+        case ValueKind::Integer:
+            out.kind = ValueKind::Integer;
+            out.i = v.IntBits();
+            return true;
+        case ValueKind::Real:
+            out.kind = ValueKind::Real;
+            out.r = v.RealBits();
+            return true;
+        default:
+            return false;
+    }
+}
+
+inline void StoreFast(const FastValue& v, TValue& out) {
+    switch (v.kind) {
+        case ValueKind::Integer: out.SetInteger(static_cast<int32_t>(v.i)); return;
+        case ValueKind::Real: out.SetReal(v.r); return;
+        default: out.SetBoolean(v.i != 0); return;
+    }
+}
+
+// A numeric expression as a list of steps on a stack of FastValues: what
+// FastNumber works out, plus array elements with one index. Running it has no
+// side effects and records no error; it gives up on anything unusual.
+struct FastStep {
+    // BinaryConst and BinaryVar: an operator whose right operand is the
+    // step's constant or variable rather than the top of the stack.
+    // ElementVar and BinaryElementVar: an element whose index is a plain name.
+    enum class Code : uint8_t {
+        Const, Var, Element, ElementVar, Plus, Minus, Binary, BinaryConst, BinaryVar, BinaryElementVar
+    };
+    Code code = Code::Const;
+    // What RunFast switches on: the code times 8 plus, for the Binary codes,
+    // 0 to 3 for "+", "-", "*" or "/" and 4 for the other operators.
+    uint8_t dispatch = 0;
+    static constexpr uint8_t Dispatch(Code code, int group) {
+        return static_cast<uint8_t>(static_cast<int>(code) * 8 + group);
+    }
+    Tok op = Tok::None;           // Binary...
+    const Node* node = nullptr;   // Var, BinaryVar, Element... (Element: the index is on the stack)
+    const Node* index = nullptr;  // ElementVar, BinaryElementVar: the index's name
+    FastValue value{};            // Const, BinaryConst
+};
+
+struct FastCode {
+    static constexpr int kMaxStack = 16;
+    std::vector<FastStep> steps;
+    int nesting = 0;  // index lists inside index lists: the evaluation depth they would take
 };
 
 struct ExprTree {
     std::vector<Node> nodes;
     uint32_t root = 0;
     bool leftover = false;  // tokens remain after the expression
+    // The whole expression as FastCode, made when it is first evaluated.
+    mutable int8_t codeState = -1;  // -1: not tried yet, 0: none, 1: `code` holds it
+    mutable FastCode code;
 };
 
 // --- statements --------------------------------------------------------------------
@@ -71,8 +157,12 @@ struct StmtEntry {
     mutable uint32_t targetHint = 0;
     mutable int8_t validTarget = -1;   // whether the first token is a valid name (-1: not checked yet)
     mutable bool listsParsed = false;  // an assignment's index lists
+    mutable uint64_t targetVersion = 0;  // the variable list's version when the target was found at targetHint
     mutable std::vector<IndexList> lists;
     mutable uint32_t afterLists = 0;
+    mutable uint64_t listsVersion = 0;   // one-index element targets: what was known at this version
+    mutable bool bareExists = false;     // a variable of the bare name exists
+    mutable uint32_t targetArray = 0;    // the array's id
     std::string label;
     bool hasLabel = false;
     int32_t errorCode = 0;  // an error ExtractStatement found
@@ -141,15 +231,80 @@ public:
 private:
     const ExprTree& TreeFor(Program& p, Range r);
     const ExprTree& CachedTree(Program& p, Range r, TreeSlot& slot);
-    void Eval(Program& p, const ExprTree& t, uint32_t node, Range current, TValue& out);
+    // `tryFast`: whether a numeric node may be tried with FastNumber (not
+    // after that failed for an enclosing node).
+    void Eval(Program& p, const ExprTree& t, uint32_t node, Range current, TValue& out, bool tryFast = true);
     void EvalName(Program& p, const Node& n, Range current, TValue& out);
-    const TValue* EvalRef(Program& p, const ExprTree& t, uint32_t index, Range current, TValue& scratch);
+    const TValue* EvalRef(Program& p, const ExprTree& t, uint32_t index, Range current, TValue& scratch,
+                          bool tryFast);
     void EvalCall(Program& p, const Node& n, Range current, TValue& out);
     // Evaluates an index list to "1,2"; false after an error.
     bool IndexText(Program& p, const IndexList& list, Range current, std::string& out);
-    bool ReadName(std::string_view name, TValue& out, uint32_t& hint);
+    bool ReadName(std::string_view name, TValue& out, uint32_t& hint, std::unique_ptr<ScriptPathMemo>* memo = nullptr);
+    // The variable a name without index lists reads, when it is one and no
+    // array of that name exists; null otherwise.
+    TValue* PlainValue(const Node& n) {
+        TVarList& vars = c_.vars_;
+        if (n.version == vars.Version()) return n.found ? &vars.ValueAt(n.hint) : nullptr;
+        return FindPlainValue(n);
+    }
+    TValue* FindPlainValue(const Node& n);
+    // A plain name as FastNumber takes it: a variable, else what the host
+    // reads for it as a path (when that gave a number so far); false to give up.
+    [[gnu::always_inline]] bool LoadName(const Node& n, FastValue& out) {
+        TVarList& vars = c_.vars_;
+        if (n.version == vars.Version() && n.found) return LoadFast(vars.ValueAt(n.hint), out);
+        return LoadOtherName(n, out);
+    }
+    bool LoadOtherName(const Node& n, FastValue& out);
+    // An element with one index as FastNumber takes it (as EvalName reads it).
+    [[gnu::always_inline]] bool LoadElement(const Node& n, const FastValue& index, FastValue& out) {
+        if (index.kind != ValueKind::Integer) return false;
+        TVarList& vars = c_.vars_;
+        if (n.version != vars.Version()) {
+            n.version = vars.Version();
+            n.found = vars.Exists(n.text);
+            n.array = vars.ArrayId(n.text);
+        }
+        if (n.found) return false;
+        const TVar* var = vars.FindElement(n.array, static_cast<int32_t>(index.i), n.hint);
+        return var && LoadFast(var->Value, out);
+    }
+    // Works out a numeric node without side effects; false when the general
+    // evaluation must decide (it then starts from scratch).
+    bool FastNumber(const ExprTree& t, uint32_t index, FastValue& out);
+    // Makes t.code once; true when the tree has one.
+    bool HasFastCode(Program& p, const ExprTree& t) {
+        if (t.codeState < 0) t.codeState = CompileFast(p, t) ? 1 : 0;
+        return t.codeState > 0;
+    }
+    bool CompileFast(Program& p, const ExprTree& t);
+    const ExprTree* IndexTree(Program& p, const Node& n);
+    bool CompileFastNode(Program& p, const ExprTree& t, uint32_t index, FastCode& code, int height, int nesting);
+    // Runs t.code for an Evaluate entered at evaluation depth `depth`, when
+    // that depth leaves room for its index lists; false to evaluate generally.
+    bool RunFast(const ExprTree& t, int depth, FastValue& out);
+    // The one integer of a single-item index list, with IndexText's errors.
+    bool IndexNumber(Program& p, const IndexList& list, size_t item, Range current, int32_t& out);
 
     void ExecuteStatement(Program& p, const StmtEntry& s);
+    // Runs `s` entirely when it is an assignment the fast path takes; false when nothing happened.
+    // A number for a variable assigned here before (so the statement is
+    // "name := expression" without errors): no value is built on the way.
+    bool FastAssign(const StmtEntry& s) {
+        if (s.targetVersion != c_.vars_.Version() || !s.expr.tree || s.expr.tree->codeState <= 0 ||
+            s.expr.names != c_.NamesKey() || Failed())
+            return false;
+        FastValue v;
+        if (!RunFast(*s.expr.tree, c_.evalDepth_, v)) return false;
+        // The step is counted as ExecuteStatement counts it; at the limit, it reports.
+        if (c_.stepBudget_ != 0) {
+            if (c_.steps_ >= c_.stepBudget_) return false;
+            ++c_.steps_;
+        }
+        StoreFast(v, c_.vars_.ValueAt(s.targetHint));
+        return true;
+    }
     void AssignOrCall(Program& p, const StmtEntry& s);
     void Compound(Program& p, Range r);
     void IfStatement(Program& p, Range r);

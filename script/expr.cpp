@@ -2,7 +2,9 @@
 // error nodes at the place where reading would have met them, so values,
 // side effects and messages come in the same order as reading token by
 // token), then evaluated as often as the script runs.
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <exception>
 
 #include "base/numbers.h"
@@ -71,6 +73,92 @@ bool ParseNumber(const std::string& text, TValue& value) {
     return true;
 }
 
+// The operators FastNumber knows.
+bool IsFastOperator(Tok t) {
+    switch (t) {
+        case Tok::Plus:
+        case Tok::Minus:
+        case Tok::Star:
+        case Tok::Slash:
+        case Tok::And:
+        case Tok::Or:
+        case Tok::Xor:
+        case Tok::Eq:
+        case Tok::Ne:
+        case Tok::Gt:
+        case Tok::Lt:
+        case Tok::Ge:
+        case Tok::Le:
+            return true;
+        default:
+            return false;
+    }
+}
+
+template <class T>
+bool Compared(Tok op, T a, T b) {
+    switch (op) {
+        case Tok::Eq: return a == b;
+        case Tok::Ne: return a != b;
+        case Tok::Gt: return a > b;
+        case Tok::Lt: return a < b;
+        case Tok::Ge: return a >= b;
+        default: return a <= b;
+    }
+}
+
+bool IsComparison(Tok op) {
+    return op == Tok::Eq || op == Tok::Ne || op == Tok::Gt || op == Tok::Lt || op == Tok::Ge || op == Tok::Le;
+}
+
+// An integer result: a real when it leaves the 32-bit range.
+void SetWhole(FastValue& v, int64_t x) {
+    if (x >= INT32_MIN && x <= INT32_MAX) {
+        v.kind = ValueKind::Integer;
+        v.i = x;
+    } else {
+        v.kind = ValueKind::Real;
+        v.r = static_cast<double>(x);
+    }
+}
+
+// The operator rules for integers and reals (ApplyBinary gives the same);
+// false for the cases those rules refuse or leave to the general path.
+bool FastBinary(Tok op, FastValue& a, const FastValue& b) {
+    if (a.kind == ValueKind::Integer && b.kind == ValueKind::Integer) {
+        switch (op) {
+            case Tok::Plus: SetWhole(a, a.i + b.i); return true;
+            case Tok::Minus: SetWhole(a, a.i - b.i); return true;
+            case Tok::Star: SetWhole(a, a.i * b.i); return true;
+            case Tok::And: a.i = static_cast<int32_t>(a.i & b.i); return true;
+            case Tok::Or: a.i = static_cast<int32_t>(a.i | b.i); return true;
+            case Tok::Xor: a.i = static_cast<int32_t>(a.i ^ b.i); return true;
+            case Tok::Slash: break;  // a real, below
+            default:
+                a.i = Compared(op, a.i, b.i) ? 1 : 0;
+                a.kind = ValueKind::Boolean;
+                return true;
+        }
+    }
+    const double x = a.kind == ValueKind::Real ? a.r : static_cast<double>(a.i);
+    const double y = b.kind == ValueKind::Real ? b.r : static_cast<double>(b.i);
+    a.kind = ValueKind::Real;
+    switch (op) {
+        case Tok::Plus: a.r = x + y; return true;
+        case Tok::Minus: a.r = x - y; return true;
+        case Tok::Star: a.r = x * y; return true;
+        case Tok::Slash:
+            if (y == 0) return false;
+            a.r = x / y;
+            return true;
+        default:
+            if (!IsComparison(op) || std::isnan(x) || std::isnan(y)) return false;
+            a.kind = ValueKind::Boolean;
+            a.i = Compared(op, x, y) ? 1 : 0;
+            return true;
+    }
+}
+
 class Parser {
 public:
     Parser(const Program& p, Range r, const TPasCalc& calc, ExprTree& tree)
@@ -79,6 +167,25 @@ public:
     void Run() {
         t_.root = Level(1);
         t_.leftover = !failed_ && pos_ < end_;
+        // Children come before their parents in the node list.
+        for (Node& n : t_.nodes) {
+            switch (n.kind) {
+                case NodeKind::Const:
+                    n.numeric = n.value.Kind() == ValueKind::Integer || n.value.Kind() == ValueKind::Real;
+                    break;
+                case NodeKind::Name:
+                    n.numeric = n.lists.empty();
+                    break;
+                case NodeKind::Unary:
+                    n.numeric = (n.op == Tok::Plus || n.op == Tok::Minus) && t_.nodes[n.a].numeric;
+                    break;
+                case NodeKind::Binary:
+                    n.numeric = IsFastOperator(n.op) && t_.nodes[n.a].numeric && t_.nodes[n.b].numeric;
+                    break;
+                default:
+                    break;
+            }
+        }
     }
 
 private:
@@ -275,14 +382,244 @@ bool Runner::Evaluate(Program& p, Range r, TValue& result, TreeSlot* slot) {
         Error(p, r, "Expression nested too deeply", 1);
         return false;
     }
-    ++c_.evalDepth_;
     const ExprTree& tree = slot ? CachedTree(p, r, *slot) : TreeFor(p, r);
-    Eval(p, tree, tree.root, r, result);
+    const bool fast = HasFastCode(p, tree);
+    if (fast) {
+        FastValue v;
+        if (RunFast(tree, c_.evalDepth_, v)) {
+            StoreFast(v, result);
+            return !Failed();
+        }
+    }
+    ++c_.evalDepth_;
+    Eval(p, tree, tree.root, r, result, !fast);
     --c_.evalDepth_;
     return !Failed() && !tree.leftover;
 }
 
-void Runner::Eval(Program& p, const ExprTree& t, uint32_t index, Range current, TValue& out) {
+bool Runner::CompileFast(Program& p, const ExprTree& t) {
+    // Names and constants alone are read as fast by Eval.
+    const NodeKind root = t.nodes[t.root].kind;
+    if (t.leftover || (root != NodeKind::Binary && root != NodeKind::Unary && root != NodeKind::Name)) return false;
+    if (root == NodeKind::Name && t.nodes[t.root].lists.empty()) return false;
+    FastCode code;
+    if (!CompileFastNode(p, t, t.root, code, 0, 0)) return false;
+    t.code = std::move(code);
+    return true;
+}
+
+// The tree of the index of an element with one index, when FastCode can read it.
+const ExprTree* Runner::IndexTree(Program& p, const Node& n) {
+    if (n.lists.size() != 1 || !n.lists[0].closed || n.lists[0].items.size() != 1) return nullptr;
+    const Range item = n.lists[0].items[0];
+    if (item.Empty()) return nullptr;
+    const ExprTree& it = TreeFor(p, item);
+    return it.leftover ? nullptr : &it;
+}
+
+// Appends the steps of one node, whose value lands at stack position `height`.
+bool Runner::CompileFastNode(Program& p, const ExprTree& t, uint32_t index, FastCode& code, int height, int nesting) {
+    if (height >= FastCode::kMaxStack) return false;
+    const Node& n = t.nodes[index];
+    FastStep step;
+    switch (n.kind) {
+        case NodeKind::Const:
+            if (!LoadFast(n.value, step.value)) return false;
+            step.code = FastStep::Code::Const;
+            break;
+        case NodeKind::Name:
+            step.node = &n;
+            if (n.lists.empty()) {
+                step.code = FastStep::Code::Var;
+                break;
+            }
+            {
+                // The index is evaluated as an expression of its own: one level deeper.
+                const ExprTree* it = IndexTree(p, n);
+                if (!it) return false;
+                code.nesting = std::max(code.nesting, nesting + 1);
+                const Node& index = it->nodes[it->root];
+                if (index.kind == NodeKind::Name && index.lists.empty()) {
+                    step.code = FastStep::Code::ElementVar;
+                    step.index = &index;
+                    break;
+                }
+                if (!CompileFastNode(p, *it, it->root, code, height, nesting + 1)) return false;
+            }
+            step.code = FastStep::Code::Element;
+            break;
+        case NodeKind::Unary:
+            if (n.op != Tok::Plus && n.op != Tok::Minus) return false;
+            if (!CompileFastNode(p, t, n.a, code, height, nesting)) return false;
+            step.code = n.op == Tok::Plus ? FastStep::Code::Plus : FastStep::Code::Minus;
+            break;
+        case NodeKind::Binary: {
+            if (!IsFastOperator(n.op)) return false;
+            if (!CompileFastNode(p, t, n.a, code, height, nesting)) return false;
+            step.op = n.op;
+            // A constant or a plain name on the right is taken by the operator step itself.
+            const Node& right = t.nodes[n.b];
+            const ExprTree* index =
+                right.kind == NodeKind::Name && !right.lists.empty() ? IndexTree(p, right) : nullptr;
+            if (right.kind == NodeKind::Const && LoadFast(right.value, step.value)) {
+                step.code = FastStep::Code::BinaryConst;
+            } else if (right.kind == NodeKind::Name && right.lists.empty()) {
+                step.code = FastStep::Code::BinaryVar;
+                step.node = &right;
+            } else if (index && index->nodes[index->root].kind == NodeKind::Name &&
+                       index->nodes[index->root].lists.empty()) {
+                step.code = FastStep::Code::BinaryElementVar;
+                step.node = &right;
+                step.index = &index->nodes[index->root];
+                code.nesting = std::max(code.nesting, nesting + 1);
+            } else {
+                if (!CompileFastNode(p, t, n.b, code, height + 1, nesting)) return false;
+                step.code = FastStep::Code::Binary;
+            }
+            break;
+        }
+        default:
+            return false;
+    }
+    int group = 0;
+    if (step.code == FastStep::Code::Binary || step.code == FastStep::Code::BinaryConst ||
+        step.code == FastStep::Code::BinaryVar || step.code == FastStep::Code::BinaryElementVar)
+        group = step.op == Tok::Plus    ? 0
+                : step.op == Tok::Minus ? 1
+                : step.op == Tok::Star  ? 2
+                : step.op == Tok::Slash ? 3
+                                        : 4;
+    step.dispatch = FastStep::Dispatch(step.code, group);
+    code.steps.push_back(step);
+    return true;
+}
+
+namespace {
+
+// FastBinary with the commonest cases first, inline. Booleans take no part.
+[[gnu::always_inline]] inline bool ApplyFast(Tok op, FastValue& a, const FastValue& b) {
+    if (a.kind == ValueKind::Integer && b.kind == ValueKind::Integer) {
+        switch (op) {
+            case Tok::Plus: SetWhole(a, a.i + b.i); return true;
+            case Tok::Minus: SetWhole(a, a.i - b.i); return true;
+            case Tok::Star: SetWhole(a, a.i * b.i); return true;
+            case Tok::And: a.i &= b.i; return true;
+            default: break;
+        }
+    } else if (a.kind == ValueKind::Real && b.kind == ValueKind::Real) {
+        switch (op) {
+            case Tok::Plus: a.r += b.r; return true;
+            case Tok::Minus: a.r -= b.r; return true;
+            case Tok::Star: a.r *= b.r; return true;
+            default: break;
+        }
+    }
+    if (a.kind == ValueKind::Boolean || b.kind == ValueKind::Boolean) return false;
+    return FastBinary(op, a, b);
+}
+
+// "+", "-", "*" or "/" (group 0 to 3) on integers and reals, inline; the
+// same results as FastBinary.
+template <int Group>
+[[gnu::always_inline]] inline bool Arith(FastValue& a, const FastValue& b) {
+    if (Group != 3 && a.kind == ValueKind::Integer && b.kind == ValueKind::Integer) {
+        SetWhole(a, Group == 0 ? a.i + b.i : Group == 1 ? a.i - b.i : a.i * b.i);
+        return true;
+    }
+    if (a.kind == ValueKind::Boolean || b.kind == ValueKind::Boolean) return false;
+    const double x = a.kind == ValueKind::Real ? a.r : static_cast<double>(a.i);
+    const double y = b.kind == ValueKind::Real ? b.r : static_cast<double>(b.i);
+    if (Group == 3 && y == 0) return false;
+    a.kind = ValueKind::Real;
+    a.r = Group == 0 ? x + y : Group == 1 ? x - y : Group == 2 ? x * y : x / y;
+    return true;
+}
+
+constexpr int Dispatch(FastStep::Code code, int group = 0) { return FastStep::Dispatch(code, group); }
+
+}  // namespace
+
+bool Runner::RunFast(const ExprTree& t, int depth, FastValue& out) {
+    if (depth + t.code.nesting >= kMaxExpressionDepth) return false;
+    FastValue stack[FastCode::kMaxStack];
+    FastValue* top = stack - 1;  // the topmost value
+    using Code = FastStep::Code;
+    for (const FastStep& step : t.code.steps) {
+        switch (step.dispatch) {
+            case Dispatch(Code::Const):
+                ++top;
+                top->kind = step.value.kind;
+                top->i = step.value.i;
+                break;
+            case Dispatch(Code::Var):
+                if (!LoadName(*step.node, *++top)) return false;
+                break;
+            case Dispatch(Code::Element):
+                if (!LoadElement(*step.node, *top, *top)) return false;
+                break;
+            case Dispatch(Code::ElementVar): {
+                FastValue index;
+                if (!LoadName(*step.index, index) || !LoadElement(*step.node, index, *++top)) return false;
+                break;
+            }
+            case Dispatch(Code::Plus):
+                if (top->kind == ValueKind::Boolean) return false;
+                break;
+            case Dispatch(Code::Minus):
+                if (top->kind == ValueKind::Integer) {
+                    SetWhole(*top, -top->i);
+                } else if (top->kind == ValueKind::Real) {
+                    top->r = -top->r;
+                } else {
+                    return false;
+                }
+                break;
+// One case per operator group for a binary step whose right operand FETCH gets.
+#define ZORVIK_FAST_BINARY(CODE, FETCH)                                  \
+    case Dispatch(CODE, 0): {                                            \
+        FETCH;                                                           \
+        if (!Arith<0>(*top, right)) return false;                        \
+        break;                                                           \
+    }                                                                    \
+    case Dispatch(CODE, 1): {                                            \
+        FETCH;                                                           \
+        if (!Arith<1>(*top, right)) return false;                        \
+        break;                                                           \
+    }                                                                    \
+    case Dispatch(CODE, 2): {                                            \
+        FETCH;                                                           \
+        if (!Arith<2>(*top, right)) return false;                        \
+        break;                                                           \
+    }                                                                    \
+    case Dispatch(CODE, 3): {                                            \
+        FETCH;                                                           \
+        if (!Arith<3>(*top, right)) return false;                        \
+        break;                                                           \
+    }                                                                    \
+    case Dispatch(CODE, 4): {                                            \
+        FETCH;                                                           \
+        if (!ApplyFast(step.op, *top, right)) return false;              \
+        break;                                                           \
+    }
+            ZORVIK_FAST_BINARY(Code::Binary, const FastValue& right = *top--)
+            ZORVIK_FAST_BINARY(Code::BinaryConst, const FastValue& right = step.value)
+            ZORVIK_FAST_BINARY(Code::BinaryVar, FastValue right; if (!LoadName(*step.node, right)) return false)
+            ZORVIK_FAST_BINARY(Code::BinaryElementVar, FastValue index; FastValue right;
+                               if (!LoadName(*step.index, index) || !LoadElement(*step.node, index, right))
+                                   return false)
+#undef ZORVIK_FAST_BINARY
+            default:
+                return false;
+        }
+    }
+    // Field by field: a whole-struct copy would read back the separate
+    // stores just made in one wider load, which stalls.
+    out.kind = top->kind;
+    out.i = top->i;
+    return true;
+}
+
+void Runner::Eval(Program& p, const ExprTree& t, uint32_t index, Range current, TValue& out, bool tryFast) {
     const Node& n = t.nodes[index];
     switch (n.kind) {
         case NodeKind::Const:
@@ -292,20 +629,28 @@ void Runner::Eval(Program& p, const ExprTree& t, uint32_t index, Range current, 
             Error(p, current, n.text, n.code);
             return;
         case NodeKind::Paren:
-            Eval(p, t, n.a, current, out);
+            Eval(p, t, n.a, current, out, tryFast);
             if (!Failed() && n.flag) Error(p, current, "')' expected", 2);
             return;
         case NodeKind::Unary:
-            Eval(p, t, n.a, current, out);
+            Eval(p, t, n.a, current, out, tryFast);
             if (Failed()) return;
             if (!ApplyUnary(n.op, out))
                 Error(p, current, "Invalid operand types for \"" + std::string(TokenText(n.op)) + "\"", 5);
             return;
         case NodeKind::Binary: {
-            Eval(p, t, n.a, current, out);
+            if (tryFast && n.numeric) {
+                FastValue v;
+                if (FastNumber(t, index, v)) {
+                    StoreFast(v, out);
+                    return;
+                }
+                tryFast = false;
+            }
+            Eval(p, t, n.a, current, out, tryFast);
             if (Failed()) return;
             TValue scratch;
-            const TValue* right = EvalRef(p, t, n.b, current, scratch);
+            const TValue* right = EvalRef(p, t, n.b, current, scratch, tryFast);
             if (Failed()) return;
             // Two integers: the commonest case of all, done here.
             if (out.Kind() == ValueKind::Integer && right->Kind() == ValueKind::Integer) {
@@ -328,9 +673,9 @@ void Runner::Eval(Program& p, const ExprTree& t, uint32_t index, Range current, 
             return;
         }
         case NodeKind::Name:
-            if (n.lists.empty() && !c_.vars_.ArrayExists(n.text))
-                if (const TVar* var = c_.vars_.FindHinted(n.text, n.hint)) {
-                    out = var->Value;
+            if (n.lists.empty())
+                if (const TValue* v = PlainValue(n)) {
+                    out = *v;
                     return;
                 }
             EvalName(p, n, current, out);
@@ -343,14 +688,100 @@ void Runner::Eval(Program& p, const ExprTree& t, uint32_t index, Range current, 
 
 // The value of a node without copying it where it already exists: a constant,
 // or a plain variable. Everything else is evaluated into `scratch`.
-const TValue* Runner::EvalRef(Program& p, const ExprTree& t, uint32_t index, Range current, TValue& scratch) {
+const TValue* Runner::EvalRef(Program& p, const ExprTree& t, uint32_t index, Range current, TValue& scratch,
+                              bool tryFast) {
     const Node& n = t.nodes[index];
     if (n.kind == NodeKind::Const) return &n.value;
-    if (n.kind == NodeKind::Name && n.lists.empty() && !c_.vars_.ArrayExists(n.text))
-        if (const TVar* var = c_.vars_.FindHinted(n.text, n.hint)) return &var->Value;
-    Eval(p, t, index, current, scratch);
+    if (n.kind == NodeKind::Name && n.lists.empty())
+        if (const TValue* v = PlainValue(n)) return v;
+    Eval(p, t, index, current, scratch, tryFast);
     return &scratch;
 }
+
+TValue* Runner::FindPlainValue(const Node& n) {
+    TVarList& vars = c_.vars_;
+    n.version = vars.Version();
+    n.found = false;
+    n.array = vars.ArrayExists(n.text) ? 1 : 0;
+    if (n.array) return nullptr;
+    TVar* var = vars.FindHinted(n.text, n.hint);
+    if (!var) return nullptr;
+    n.found = true;
+    return &var->Value;
+}
+
+bool Runner::LoadOtherName(const Node& n, FastValue& out) {
+    if (const TValue* v = PlainValue(n)) return LoadFast(*v, out);
+    // No variable; with an array of the name, the general path reports it.
+    // A path is read as the general path reads it, with the same memo; if
+    // this evaluation gives up after all, it is read again there (reading
+    // changes nothing). A path that gave no number is left to the general path.
+    if (n.array || !n.pathNumeric || !c_.host_) return false;
+    TValue value;
+    if (!c_.host_->ReadPathMemo(n.text, c_.vars_, value, n.memo)) return false;
+    if (LoadFast(value, out)) return true;
+    n.pathNumeric = false;
+    return false;
+}
+
+bool Runner::FastNumber(const ExprTree& t, uint32_t index, FastValue& out) {
+    const Node& n = t.nodes[index];
+    switch (n.kind) {
+        case NodeKind::Const:
+            return LoadFast(n.value, out);
+        case NodeKind::Name: {
+            const TValue* v = n.lists.empty() ? PlainValue(n) : nullptr;
+            return v && LoadFast(*v, out);
+        }
+        case NodeKind::Unary:
+            if (!n.numeric || !FastNumber(t, n.a, out) || out.kind == ValueKind::Boolean) return false;
+            if (n.op == Tok::Minus) {
+                if (out.kind == ValueKind::Integer) {
+                    SetWhole(out, -out.i);
+                } else {
+                    out.r = -out.r;
+                }
+            }
+            return true;
+        case NodeKind::Binary: {
+            if (!n.numeric || !FastNumber(t, n.a, out) || out.kind == ValueKind::Boolean) return false;
+            FastValue right;
+            if (!FastNumber(t, n.b, right) || right.kind == ValueKind::Boolean) return false;
+            return FastBinary(n.op, out, right);
+        }
+        default:
+            return false;
+    }
+}
+
+bool Runner::IndexNumber(Program& p, const IndexList& list, size_t i, Range current, int32_t& out) {
+    const Token* base = p.tokens.data();
+    if (list.itemTrees.size() != list.items.size()) list.itemTrees.resize(list.items.size());
+    Range item = list.items[i];
+    TValue v;
+    if (!Evaluate(p, item, v, &list.itemTrees[i])) {
+        Error(p, current, "Error in expression: " + JoinWithBlanks(base + item.b, base + item.e), 1);
+        return false;
+    }
+    std::optional<int32_t> n = v.Kind() == ValueKind::Integer ? std::optional<int32_t>(static_cast<int32_t>(v.IntBits()))
+                                                                : v.ToInt32();
+    if (!n) {
+        Error(p, current, "Invalid index: " + JoinWithBlanks(base + item.b, base + item.e), 5);
+        return false;
+    }
+    out = *n;
+    return true;
+}
+
+namespace {
+
+void AppendNumber(std::string& out, int32_t n) {
+    char digits[16];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+    out.append(digits, end);
+}
+
+}  // namespace
 
 bool Runner::IndexText(Program& p, const IndexList& list, Range current, std::string& out) {
     if (!list.closed) {
@@ -358,35 +789,22 @@ bool Runner::IndexText(Program& p, const IndexList& list, Range current, std::st
         return false;
     }
     out.clear();
-    const Token* base = p.tokens.data();
-    if (list.itemTrees.size() != list.items.size()) list.itemTrees.resize(list.items.size());
     for (size_t i = 0; i < list.items.size(); ++i) {
-        Range item = list.items[i];
-        TValue v;
-        if (!Evaluate(p, item, v, &list.itemTrees[i])) {
-            Error(p, current, "Error in expression: " + JoinWithBlanks(base + item.b, base + item.e), 1);
-            return false;
-        }
-        std::optional<int32_t> n = v.Kind() == ValueKind::Integer ? std::optional<int32_t>(static_cast<int32_t>(v.IntBits()))
-                                                                    : v.ToInt32();
-        if (!n) {
-            Error(p, current, "Invalid index: " + JoinWithBlanks(base + item.b, base + item.e), 5);
-            return false;
-        }
+        int32_t n = 0;
+        if (!IndexNumber(p, list, i, current, n)) return false;
         if (i) out += ',';
-        char digits[16];
-        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, *n);
-        out.append(digits, end);
+        AppendNumber(out, n);
     }
     return true;
 }
 
-bool Runner::ReadName(std::string_view name, TValue& out, uint32_t& hint) {
+bool Runner::ReadName(std::string_view name, TValue& out, uint32_t& hint, std::unique_ptr<ScriptPathMemo>* memo) {
     if (const TVar* var = c_.vars_.FindHinted(name, hint)) {
         out = var->Value;
         return true;
     }
-    return c_.host_ && c_.host_->ReadPath(name, c_.vars_, out);
+    if (!c_.host_) return false;
+    return memo ? c_.host_->ReadPathMemo(name, c_.vars_, out, *memo) : c_.host_->ReadPath(name, c_.vars_, out);
 }
 
 // A character of a string: one integer index from 1 to the length.
@@ -410,15 +828,39 @@ static bool CharAt(const std::string& text, const std::string& index, std::strin
 void Runner::EvalName(Program& p, const Node& n, Range current, TValue& out) {
     if (n.lists.empty()) {
         // A plain name: the common case, read without building strings.
+        if (n.version == c_.vars_.Version() && !n.found && !n.array) {
+            // Known to be no variable (nor array) of the script: a path.
+            if (!c_.host_ || !c_.host_->ReadPathMemo(n.text, c_.vars_, out, n.memo))
+                Error(p, current, "Variable not found: " + n.text, 3);
+            return;
+        }
         if (c_.vars_.ArrayExists(n.text)) {
             Error(p, current, "Array with same name exist : " + n.text, 24);
             return;
         }
-        if (!ReadName(n.text, out, n.hint)) Error(p, current, "Variable not found: " + n.text, 3);
+        if (!ReadName(n.text, out, n.hint, &n.memo)) Error(p, current, "Variable not found: " + n.text, 3);
         return;
     }
     std::string first, second;
-    if (!n.lists.empty() && !IndexText(p, n.lists[0], current, first)) return;
+    if (n.lists.size() == 1 && n.lists[0].closed && n.lists[0].items.size() == 1) {
+        // One index: an existing element is found by its number, without its name.
+        int32_t index = 0;
+        if (!IndexNumber(p, n.lists[0], 0, current, index)) return;
+        TVarList& vars = c_.vars_;
+        if (n.version != vars.Version()) {
+            n.version = vars.Version();
+            n.found = vars.Exists(n.text);
+            n.array = vars.ArrayId(n.text);
+        }
+        if (!n.found)
+            if (const TVar* var = vars.FindElement(n.array, index, n.hint)) {
+                out = var->Value;
+                return;
+            }
+        AppendNumber(first, index);
+    } else if (!IndexText(p, n.lists[0], current, first)) {
+        return;
+    }
     if (n.lists.size() > 1 && !IndexText(p, n.lists[1], current, second)) return;
 
     std::string name = n.text;
@@ -468,26 +910,45 @@ void Runner::EvalCall(Program& p, const Node& n, Range current, TValue& out) {
         out = std::move(result.Value);
         return;
     }
-    const TFunc* func = c_.funcs_.Find(n.text);
-    if (!func) {
-        Error(p, current, "Unknown function: " + n.text, 8);
-        return;
+    if (n.funcsVersion != c_.funcs_.Version()) {
+        const TFunc* func = c_.funcs_.Find(n.text);
+        n.callback = func ? func->Callback : nullptr;
+        n.funcsVersion = c_.funcs_.Version();
+        if (!func) n.funcsVersion = 0;  // looked up again, as before
+        if (func && n.argNames.size() != n.args.size()) {
+            n.argTrees.resize(n.args.size());
+            n.argNames.resize(n.args.size());
+            for (size_t i = 0; i < n.args.size(); ++i) {
+                std::string tight = JoinTight(base + n.args[i].b, base + n.args[i].e);
+                if (IsValidName(tight)) n.argNames[i] = std::move(tight);
+            }
+        }
+        if (!func) {
+            Error(p, current, "Unknown function: " + n.text, 8);
+            return;
+        }
     }
-    TCalcFunction callback = func->Callback;
+    TCalcFunction callback = n.callback;
     TVarList args;
-    std::vector<std::string> refs(n.args.size());
+    args.Reserve(n.args.size());
+    // Positions of the arguments passed by reference, and their variables' names.
+    constexpr size_t kInline = 8;
+    const std::string* refsInline[kInline] = {};
+    std::vector<const std::string*> refsMore;
+    if (n.args.size() > kInline) refsMore.assign(n.args.size(), nullptr);
+    const std::string** refs = n.args.size() > kInline ? refsMore.data() : refsInline;
     for (size_t i = 0; i < n.args.size(); ++i) {
         Range a = n.args[i];
-        TVar v;
-        if (!Evaluate(p, a, v)) {
+        TValue v;
+        if (!Evaluate(p, a, v, &n.argTrees[i])) {
             Error(p, current, "Invalid expression in function params: " + JoinWithBlanks(base + a.b, base + a.e), 7);
             return;
         }
         // An argument written as the bare name of an existing variable is passed by reference.
-        std::string tight = JoinTight(base + a.b, base + a.e);
-        bool byRef = IsValidName(tight) && c_.vars_.Exists(tight);
-        if (byRef) refs[i] = tight;
-        args.Append(TVar{byRef ? "VAR" : "VALUE", std::move(v.Value)});
+        const std::string& tight = n.argNames[i];
+        bool byRef = !tight.empty() && c_.vars_.Exists(tight);
+        if (byRef) refs[i] = &tight;
+        args.Append(TVar{byRef ? "VAR" : "VALUE", std::move(v)});
     }
     TVar result;
     result.Name = n.text;
@@ -503,8 +964,8 @@ void Runner::EvalCall(Program& p, const Node& n, Range current, TValue& out) {
         Error(p, current, "Invalid parameters, function " + n.text + failure, 7);
         return;
     }
-    for (size_t i = 0; i < refs.size(); ++i)
-        if (!refs[i].empty()) c_.vars_.SetVarValue(refs[i], args[i].Value);
+    for (size_t i = 0; i < n.args.size(); ++i)
+        if (refs[i]) c_.vars_.SetVarValue(*refs[i], args[i].Value);
     out = std::move(result.Value);
 }
 

@@ -1,6 +1,9 @@
 // Statements: blocks, assignments and calls, compound statements, IF, FOR,
 // WHILE, REPEAT, CASE and the jumps. A block's statement boundaries are
 // found once per prepared text and kept.
+#include <charconv>
+
+#include "base/cp1251.h"
 #include "script/calc_internal.h"
 #include "script/names.h"
 
@@ -131,6 +134,7 @@ void Runner::ExecuteBlock(Program& p, Range r, const Block& block) {
 }
 
 void Runner::ExecuteStatement(Program& p, const StmtEntry& s) {
+    if (FastAssign(s)) return;
     if (c_.stepBudget_ != 0 && ++c_.steps_ > c_.stepBudget_) {
         Error(p, s.range, "Step limit reached", 30);
         return;
@@ -166,6 +170,7 @@ void Runner::AssignOrCall(Program& p, const StmtEntry& s) {
     const std::string& name = p.tokens[r.b].text;
     // name ":=" expression, by far the most common statement: no index lists to read.
     if (r.e - r.b >= 2 && p.tokens[r.b + 1].code == Tok::Assign) {
+        TVarList& vars = c_.vars_;
         TValue value;
         if (!Evaluate(p, Range{r.b + 2, r.e}, value, &s.expr)) {
             Error(p, r, "Error in expression", 1);
@@ -176,12 +181,18 @@ void Runner::AssignOrCall(Program& p, const StmtEntry& s) {
             Error(p, r, "Invalid variable name: " + name, 4);
             return;
         }
-        if (c_.vars_.ArrayExists(name)) {
+        if (s.targetVersion == vars.Version()) {
+            // Still the variable found last time, and still no array of that name.
+            vars.ValueAt(s.targetHint) = std::move(value);
+            return;
+        }
+        if (vars.ArrayExists(name)) {
             Error(p, r, "Array with same name exist : " + name, 24);
             return;
         }
-        if (TVar* var = c_.vars_.FindHinted(name, s.targetHint)) {
+        if (TVar* var = vars.FindHinted(name, s.targetHint)) {
             var->Value = std::move(value);
+            s.targetVersion = vars.Version();
             return;
         }
         if (!c_.SetVar(TVar{name, std::move(value)})) Error(p, r, "Invalid variable name: " + name, 4);
@@ -229,8 +240,15 @@ void Runner::AssignOrCall(Program& p, const StmtEntry& s) {
     }
     std::string lists[2];
     const int listCount = static_cast<int>(s.lists.size());
-    for (int i = 0; i < listCount; ++i)
-        if (!IndexText(p, s.lists[static_cast<size_t>(i)], r, lists[i])) return;
+    // One index: the element may be found by its number, without its name.
+    const bool oneIndex = listCount == 1 && s.lists[0].closed && s.lists[0].items.size() == 1;
+    int32_t index = 0;
+    if (oneIndex) {
+        if (!IndexNumber(p, s.lists[0], 0, r, index)) return;
+    } else {
+        for (int i = 0; i < listCount; ++i)
+            if (!IndexText(p, s.lists[static_cast<size_t>(i)], r, lists[i])) return;
+    }
     const uint32_t pos = s.afterLists;
 
     if (pos < r.e && p.tokens[pos].code != Tok::Assign && p.tokens[pos].code != Tok::LParen) {
@@ -251,6 +269,23 @@ void Runner::AssignOrCall(Program& p, const StmtEntry& s) {
     if (!IsValidName(name)) {
         Error(p, r, "Invalid variable name: " + name, 4);
         return;
+    }
+    if (oneIndex) {
+        TVarList& vars = c_.vars_;
+        if (s.listsVersion != vars.Version()) {
+            s.listsVersion = vars.Version();
+            s.bareExists = vars.Exists(name);
+            // The store goes by the upper-cased name: only a name that is so already may skip it.
+            s.targetArray = UpperAsciiEquals(name, name) ? vars.ArrayId(name) : 0;
+        }
+        if (!s.bareExists)
+            if (TVar* var = vars.FindElement(s.targetArray, index, s.targetHint)) {
+                var->Value = std::move(value.Value);
+                return;
+            }
+        char digits[16];
+        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, index);
+        lists[0].assign(digits, end);
     }
     std::string target = name;
     const std::string* charIndex = nullptr;
@@ -417,13 +452,23 @@ void Runner::ForStatement(Program& p, Range r) {
     const Range body{doPos + 1, r.e};
     const Block& bodyBlock = BlockFor(p, body);
     uint32_t hint = 0;
+    uint64_t version = 0;  // the variable list's version when the control variable was found at `hint`
+    TVarList& vars = c_.vars_;
+    // A body of one statement that FastAssign takes needs no block around it:
+    // it makes no jump and no error, and the block depth is only looked at by
+    // blocks, which it does not open.
+    const StmtEntry* single =
+        bodyBlock.stmts.size() == 1 && c_.blockDepth_ + 1 < kMaxBlockDepth ? &bodyBlock.stmts[0] : nullptr;
     for (int64_t counter = bounds[0]; down ? counter >= bounds[1] : counter <= bounds[1]; counter += down ? -1 : 1) {
-        TVar* var = c_.vars_.FindHinted(control, hint);
-        if (!var) {
-            Error(p, r, "Invalid variable name: " + control, 1);
-            return;
+        if (version != vars.Version()) {
+            if (!vars.FindHinted(control, hint)) {
+                Error(p, r, "Invalid variable name: " + control, 1);
+                return;
+            }
+            version = vars.Version();
         }
-        var->Value.SetInteger(static_cast<int32_t>(counter));
+        vars.ValueAt(hint).SetInteger(static_cast<int32_t>(counter));
+        if (single && FastAssign(*single)) continue;
         ExecuteBlock(p, body, bodyBlock);
         if (Failed() || LoopJump()) return;
     }

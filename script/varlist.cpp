@@ -1,5 +1,7 @@
 #include "script/varlist.h"
 
+#include <atomic>
+
 #include "script/names.h"
 
 namespace zorvik {
@@ -12,21 +14,85 @@ std::string_view ArrayBase(std::string_view name) {
     return bracket == std::string_view::npos ? std::string_view() : name.substr(0, bracket);
 }
 
+// The number in "[" digits "]" when it is written exactly as an int32 is
+// written in an element name: optional "-", no leading zeros, no "-0".
+bool CanonicalIndex(std::string_view bracketed, int32_t& index) {
+    if (bracketed.size() < 3 || bracketed.front() != '[' || bracketed.back() != ']') return false;
+    std::string_view digits = bracketed.substr(1, bracketed.size() - 2);
+    const bool negative = digits.front() == '-';
+    if (negative) digits.remove_prefix(1);
+    if (digits.empty() || digits.size() > 10) return false;
+    if (digits.front() == '0' && (digits.size() > 1 || negative)) return false;
+    int64_t v = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    if (negative) v = -v;
+    if (v < INT32_MIN || v > INT32_MAX) return false;
+    index = static_cast<int32_t>(v);
+    return true;
+}
+
 }  // namespace
+
+// Each thread takes versions from a block of its own; blocks come from a shared counter.
+uint64_t TVarList::NewVersion() {
+    constexpr uint64_t kBlock = uint64_t{1} << 20;
+    static std::atomic<uint64_t> blocks{1};  // block 0 would hold kEmptyVersion
+    thread_local uint64_t next = 0, end = 0;
+    if (next == end) {
+        next = blocks.fetch_add(1, std::memory_order_relaxed) * kBlock;
+        end = next + kBlock;
+    }
+    return next++;
+}
+
+TVarList::TVarList(TVarList&& other) noexcept
+    : arrayFirstChars_(other.arrayFirstChars_),
+      plainFirstChars_(other.plainFirstChars_),
+      vars_(std::move(other.vars_)),
+      keys_(std::move(other.keys_)),
+      index_(std::move(other.index_)),
+      arrays_(std::move(other.arrays_)),
+      elements_(std::move(other.elements_)),
+      version_(other.version_) {
+    other.Clear();
+}
+
+TVarList& TVarList::operator=(TVarList&& other) noexcept {
+    if (this == &other) return *this;
+    arrayFirstChars_ = other.arrayFirstChars_;
+    plainFirstChars_ = other.plainFirstChars_;
+    vars_ = std::move(other.vars_);
+    keys_ = std::move(other.keys_);
+    index_ = std::move(other.index_);
+    arrays_ = std::move(other.arrays_);
+    elements_ = std::move(other.elements_);
+    version_ = other.version_;
+    other.Clear();
+    return *this;
+}
 
 void TVarList::Clear() {
     vars_.clear();
+    keys_.clear();
     index_.clear();
     arrays_.clear();
+    elements_.clear();
     arrayFirstChars_ = 0;
     plainFirstChars_ = 0;
+    version_ = kEmptyVersion;
 }
 
 void TVarList::Reindex() {
     index_.clear();
     arrays_.clear();
+    elements_.clear();
+    keys_.assign(vars_.size(), ElementKey{});
     arrayFirstChars_ = 0;
     plainFirstChars_ = 0;
+    version_ = NewVersion();
     for (size_t i = 0; i < vars_.size(); ++i) IndexAdded(i);
 }
 
@@ -41,10 +107,25 @@ void TVarList::IndexAdded(size_t i) {
     arrayFirstChars_ |= FirstCharBit(base);
     auto it = arrays_.find(base);
     if (it == arrays_.end()) {
-        arrays_.emplace(std::string(base), 1);
+        const uint32_t id = static_cast<uint32_t>(arrays_.size() + 1);
+        it = arrays_.emplace(std::string(base), ArrayInfo{1, id}).first;
     } else {
-        ++it->second;
+        ++it->second.count;
     }
+    int32_t index = 0;
+    if (CanonicalIndex(std::string_view(name).substr(base.size()), index)) {
+        // Names are unique, except in lists made by Append: there the first one counts, as for Find.
+        const ElementKey key{it->second.id, index};
+        if (elements_.emplace(key.Packed(), static_cast<uint32_t>(i)).second) keys_[i] = key;
+    }
+}
+
+TVar* TVarList::FindElementByKey(ElementKey key, uint32_t& hint) {
+    if (key.array == 0) return nullptr;
+    auto it = elements_.find(key.Packed());
+    if (it == elements_.end()) return nullptr;
+    hint = it->second;
+    return &vars_[hint];
 }
 
 int TVarList::IndexOf(std::string_view name) const {
@@ -73,9 +154,11 @@ bool TVarList::AddQuiet(const TVar& var) {
     if (Exists(var.Name)) return true;
     if (!IsValidName(var.Name)) return false;
     vars_.push_back(var);
+    keys_.push_back(ElementKey{});
     if (vars_.size() == kIndexFrom + 1) {
         Reindex();
     } else {
+        version_ = NewVersion();
         IndexAdded(vars_.size() - 1);
     }
     return true;

@@ -3,6 +3,7 @@
 // keeps them fast for long lists (arrays are many variables named A[1], A[2]...).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,16 +18,23 @@ public:
     TVarList() = default;
     TVarList(const TVarList& other) : vars_(other.vars_) { Reindex(); }
     TVarList& operator=(const TVarList& other) {
-        vars_ = other.vars_;
-        Reindex();
+        if (this != &other) {
+            vars_ = other.vars_;
+            Reindex();
+        }
         return *this;
     }
-    TVarList(TVarList&&) = default;
-    TVarList& operator=(TVarList&&) = default;
+    TVarList(TVarList&& other) noexcept;
+    TVarList& operator=(TVarList&& other) noexcept;
 
     void Clear();
     size_t Count() const { return vars_.size(); }
     bool Empty() const { return vars_.empty(); }
+
+    // Changes whenever a name is added, removed or the list is replaced, and
+    // never takes a value that another list or an earlier state had: while it
+    // stays the same, a position found for a name is still that name's position.
+    uint64_t Version() const { return version_; }
 
     int IndexOf(std::string_view name) const;
     bool Exists(std::string_view name) const { return IndexOf(name) >= 0; }
@@ -48,6 +56,25 @@ public:
         return arrays_.find(name) != arrays_.end();
     }
 
+    // Array elements with one integer index, by number instead of by name:
+    // ArrayId names the array (0 when no element of it exists), and
+    // FindElement(ArrayId("A"), 5, hint) is Find("A[5]"). The id of an array
+    // stays the same while Version() does.
+    uint32_t ArrayId(std::string_view name) const {
+        if (arrays_.empty() || name.empty() || !(arrayFirstChars_ & FirstCharBit(name))) return 0;
+        auto it = arrays_.find(name);
+        return it == arrays_.end() ? 0 : it->second.id;
+    }
+    TVar* FindElement(uint32_t array, int32_t index, uint32_t& hint) {
+        const ElementKey key{array, index};
+        if (array != 0) {
+            const size_t n = keys_.size();
+            if (hint + 1 < n && keys_[hint + 1] == key) return &vars_[++hint];
+            if (hint < n && keys_[hint] == key) return &vars_[hint];
+        }
+        return FindElementByKey(key, hint);
+    }
+
     // Appends a copy when the name is new and valid. An existing name is left
     // as it is and counts as success; an invalid name fails.
     bool AddQuiet(const TVar& var);
@@ -56,7 +83,15 @@ public:
     bool Remove(std::string_view name);
     // Appends without the uniqueness and name checks: argument lists hold
     // many records named "VAR" or "VALUE". Such a list is read by position.
-    void Append(TVar var) { vars_.push_back(std::move(var)); }
+    void Reserve(size_t count) {
+        vars_.reserve(count);
+        keys_.reserve(count);
+    }
+    void Append(TVar var) {
+        vars_.push_back(std::move(var));
+        keys_.push_back(ElementKey{});
+        version_ = NewVersion();
+    }
 
     const TVar& operator[](size_t i) const { return vars_[i]; }
     // Values may change in place; names may not.
@@ -66,6 +101,9 @@ public:
 
 private:
     static constexpr size_t kIndexFrom = 8;
+    // Every empty list has this version: they do not differ.
+    static constexpr uint64_t kEmptyVersion = 1;
+    static uint64_t NewVersion();
     // Names are short: compared inline rather than through a library call.
     static bool SameName(const std::string& a, std::string_view b) {
         if (a.size() != b.size()) return false;
@@ -87,11 +125,29 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
+    struct ArrayInfo {
+        size_t count = 0;  // number of its element variables
+        uint32_t id = 0;   // 1, 2, ... in order of first appearance
+    };
     using NameMap = std::unordered_map<std::string, size_t, NameHash, std::equal_to<>>;
+    using ArrayMap = std::unordered_map<std::string, ArrayInfo, NameHash, std::equal_to<>>;
+    // For a variable named exactly as an element with one integer index is
+    // named ("A[5]", "A[-2]": the decimal text of an int32), its array and index.
+    struct ElementKey {
+        uint32_t array = 0;  // 0: not such a name
+        int32_t index = 0;
+        bool operator==(const ElementKey&) const = default;
+        uint64_t Packed() const { return (static_cast<uint64_t>(array) << 32) | static_cast<uint32_t>(index); }
+    };
+
+    TVar* FindElementByKey(ElementKey key, uint32_t& hint);
 
     std::vector<TVar> vars_;
-    NameMap index_;   // name -> position; kept only for lists longer than kIndexFrom
-    NameMap arrays_;  // array base name -> number of its element variables
+    std::vector<ElementKey> keys_;  // one per variable
+    NameMap index_;    // name -> position; kept only for lists longer than kIndexFrom
+    ArrayMap arrays_;  // array base name -> its element count and id
+    std::unordered_map<uint64_t, uint32_t> elements_;  // ElementKey::Packed() -> position
+    uint64_t version_ = kEmptyVersion;
 };
 
 }  // namespace zorvik

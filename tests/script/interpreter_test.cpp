@@ -155,6 +155,71 @@ TEST(Statements, ProgramsAndLoops) {
     });
 }
 
+// A statement run again and again meets what its earlier runs left behind:
+// values of other kinds, new variables, elements that do not exist.
+TEST(Statements, RepeatedStatementsFollowChangingVariables) {
+    RunCases({
+        {"I := 0; S := 0; FOR I := 1 TO 3 DO BEGIN S := S + I; IF I = 2 THEN S := 'x' END", "",
+         "Invalid operand types for \"+\"", 5},
+        {"I := 0; S := 0; FOR I := 1 TO 3 DO BEGIN S := S + I; IF I = 2 THEN S := 0.5 END", "I=3 S=real:3.5", "", 0},
+        {"I := 0; X := 0; FOR I := 0 TO 1 DO X := 10 / (1 - I)", "", "Invalid operand types for \"/\"", 5},
+        {"I := 0; X := 0; FOR I := 1 TO 3 DO X := 2147483645 + I", "I=3 X=real:2147483648", "", 0},
+        {"X := -2147483646 - 2; Y := -X; Z := X - 1", "X=-2147483648 Y=real:2147483648 Z=real:-2147483649", "", 0},
+        {"I := 0; B := 0; FOR I := 1 TO 2 DO B := I > 1", "I=2 B=TRUE", "", 0},
+        {"I := 0; B := 0; FOR I := 1 TO 2 DO B := (I > 1) + 1", "I=2 B=2", "", 0},
+        {"I := 0; B := 0; FOR I := 1 TO 2 DO B := (I > 1) AND (I < 3)", "I=2 B=TRUE", "", 0},
+        {"I := 0; R := 0.0; FOR I := 1 TO 2 DO R := R * 0.5 + I / 4", "I=2 R=real:0.625", "", 0},
+        {"I := 0; X := 0; FOR I := 1 TO 2 DO X := -I + (I AND 6 OR 1 XOR 8)", "I=2 X=9", "", 0},
+        {"I := 0; X := 0; FOR I := 1 TO 2 DO X := X + Y", "", "Variable not found: Y", 3},
+        {"I := 0; FOR I := 3 DOWNTO 1 DO A[I] := I * 2; S := 0; FOR I := 1 TO 3 DO S := S + A[I]",
+         "I=3 A[3]=6 A[2]=4 A[1]=2 S=12", "", 0},
+        {"A[1] := 1; I := 0; S := 0; FOR I := 1 TO 2 DO S := S + A[I]", "", "Variable not found: A[2]", 3},
+        {"A[1] := 1; I := 0; FOR I := 1 TO 2 DO BEGIN X := A[1] + A[I]; A[I + 1] := I END",
+         "A[1]=1 I=2 X=2 A[2]=1 A[3]=2", "", 0},
+        {"A[-1] := 1; A[0] := 2; I := 0; X := A[I - 1] + A[I]", "A[-1]=1 A[0]=2 I=0 X=3", "", 0},
+        {"A[2] := 4; X := A[1.5]; Y := A[TRUE + 1]", "A[2]=4 X=4 Y=4", "", 0},
+        {"A[1] := 'x'; I := 1; X := A[I] + 'y'", "A[1]='x' I=1 X='xy'", "", 0},
+        {"S := 'AB'; I := 2; C := S[I]; S[I] := 'C'", "S='AC' I=2 C='B'", "", 0},
+        {"A[1] := 1; I := 1; X := A[I] + A", "", "Array with same name exist : A", 24},
+    });
+}
+
+// Variables that a script did not make itself: element names are matched
+// by their exact text, also by scripts that compute the index.
+TEST(Statements, ElementsMadeOutsideTheScript) {
+    struct Row {
+        const char* name;  // added before the run, with the value 5
+        const char* source;
+        const char* vars;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"A[1]", "I := 1; X := A[I]; A[I] := 6", "A[1]=6 I=1 X=5", ""},
+        {"A[01]", "I := 1; A[I] := 7", "A[01]=5 I=1 A[1]=7", ""},
+        {"A[01]", "I := 1; X := A[I]", "", "Variable not found: A[1]"},
+        {"A[-0]", "I := 0; X := A[I]", "", "Variable not found: A[0]"},
+        {"A[1,2]", "I := 1; X := A[I, 2]; Y := A[I]", "", "Variable not found: A[1]"},
+        {"A[2147483647]", "I := 2147483646; X := A[I + 1]", "A[2147483647]=5 I=2147483646 X=5", ""},
+        {"A[-2147483648]", "I := -2147483646; X := A[I - 2]", "A[-2147483648]=5 I=-2147483646 X=5", ""},
+        {"A", "I := 1; X := A[I]", "", "Invalid variable type: A"},
+        {"A[1]", "X := A['1']; A['01'] := 6", "A[1]=6 X=5", ""},
+        {"a[1]", "I := 1; X := A[I]", "", "Variable not found: A[1]"},
+    };
+    for (const Row& r : rows) {
+        Harness h;
+        std::string main = h.calc.Prepare(r.source);
+        h.calc.Variables().Clear();
+        ASSERT_TRUE(h.calc.AddVar({r.name, TValue::Integer(5)})) << r.name;
+        bool ok = h.calc.Run(main);
+        if (std::string(r.error).empty()) {
+            EXPECT_TRUE(ok) << r.source << " -> " << h.Error();
+            EXPECT_EQ(h.Vars(), r.vars) << r.name << ": " << r.source;
+        } else {
+            EXPECT_EQ(h.Error(), r.error) << r.name << ": " << r.source;
+        }
+    }
+}
+
 TEST(Statements, Case) {
     RunCases({
         {"X := 4; CASE X OF 1, 3 .. 5: A := 1; ELSE A := 2 END", "X=4 A=1", "", 0},
@@ -261,6 +326,32 @@ TEST(Functions, CallsArgumentsAndRegistration) {
     EXPECT_TRUE(h.calc.RegisterFunction("F", nullptr));  // removes
     EXPECT_FALSE(h.Run("X := F(1)"));
     EXPECT_EQ(h.Error(), "Unknown function: F");
+
+    // A text evaluated again calls the function registered now.
+    EXPECT_TRUE(h.calc.RegisterFunction("F", &Twice));
+    h.calc.Reset();
+    TVar v;
+    ASSERT_TRUE(h.calc.Evaluate(Compile("F(4)"), v));
+    EXPECT_EQ(Show(v.Value), "8");
+    h.calc.Functions().Replace(0, &Count);
+    ASSERT_TRUE(h.calc.Evaluate(Compile("F(4)"), v));
+    EXPECT_EQ(Show(v.Value), "1");
+}
+
+// A function that makes variables while a statement runs.
+bool Make(TPasCalc& calc, TVarList& args, TVar& result) {
+    calc.SetVar({"M" + std::to_string(args[0].Value.ToInt32().value_or(0)), TValue::Integer(1)});
+    result.Value = TValue::Integer(1);
+    return true;
+}
+
+TEST(Functions, FunctionsThatMakeVariables) {
+    Harness h;
+    h.calc.RegisterFunction("MAKE", &Make);
+    EXPECT_TRUE(h.Run("I := 0; S := 0; FOR I := 1 TO 3 DO S := S + MAKE(I) + M1"));
+    EXPECT_EQ(h.Vars(), "I=3 S=6 M1=1 M2=1 M3=1");
+    EXPECT_TRUE(h.Run("I := 0; FOR I := 1 TO 3 DO A[I] := MAKE(I)"));
+    EXPECT_EQ(h.Vars(), "I=3 M1=1 A[1]=1 M2=1 A[2]=1 M3=1 A[3]=1");
 }
 
 TEST(Routines, KnownBetweenPrepareAndRun) {
@@ -346,6 +437,12 @@ TEST(Guards, StepBudgetAndDeepNesting) {
     h.calc.SetStepBudget(1000);
     EXPECT_FALSE(h.Run("I := 0; WHILE TRUE DO I := I + 1"));
     EXPECT_EQ(h.Error(), "Step limit reached");
+    // Every statement counts, the loop's own and each run of its body.
+    h.calc.SetStepBudget(10);
+    EXPECT_FALSE(h.Run("I := 0; FOR I := 1 TO 100 DO X := I"));
+    EXPECT_EQ(h.Vars(), "I=9 X=8");
+    EXPECT_FALSE(h.Run("I := 0; X := 0; WHILE TRUE DO BEGIN I := I + 1; X := X + I END"));
+    EXPECT_EQ(h.Vars(), "I=2 X=3");
 
     Harness deep;
     std::string parens(5000, '(');

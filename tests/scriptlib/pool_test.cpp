@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "scene/classes.h"
@@ -67,6 +68,80 @@ TEST(ElementScripts, PropertiesComeBeforeChildIdsInPaths) {
     EXPECT_EQ(g.key.rX, 0);
     EXPECT_EQ(g.Var(g.door, ".KEY.X"), "40");
     EXPECT_EQ(g.folder.Read("zorvik.err"), "Add var .KEY.X (in DOOR <TZorImage> Init\r\n");
+}
+
+// A path read again and again from the same place of a script gives, after
+// every change of the scene, what reading it the first time would give.
+TEST(ElementScripts, PathsReadAgainFollowChangesOfTheScene) {
+    Game g;
+    g.door.rX = 5;
+    g.key.rX = 9;
+    g.SetScript(g.key, ScriptSlot::Init, "V := ZORDB.ROOM.DOOR.X + 0; W := ZORDB.ROOM.X + 0");
+    TZorElement* door = &g.door;
+    TZorElement* other = nullptr;
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        const char* v;  // V afterwards; "(none)" when the read failed
+        const char* w;
+    };
+    const Step steps[] = {
+        {"first read", [] {}, "5", "0"},
+        {"new value", [&] { door->rX = 6; }, "6", "0"},
+        {"a later sibling with the same Id",
+         [&] {
+             other = CreateChild(g.room, "TZorImage");
+             other->Id = "door";
+             other->rX = 3;
+         },
+         "6", "0"},
+        {"that sibling moved first", [&] { g.room.MoveChildToEnd(*door); }, "3", "0"},
+        {"its Id changed", [&] { other->Id = "OTHER"; }, "6", "0"},
+        {"the Id of the door changed", [&] { door->Id = "GONE"; }, "(none)", "(none)"},
+        {"and back", [&] { door->Id = "DOOR"; }, "6", "0"},
+        {"a variable of the room hides the child", [&] { g.room.Variables()->AddQuiet({"DOOR", TValue::Integer(1)}); },
+         "(none)", "(none)"},
+        {"a variable of the room hides a property", [&] { g.room.Variables()->Remove("DOOR");
+             g.room.Variables()->AddQuiet({"X", TValue::Integer(77)}); }, "6", "77"},
+        {"the room's variables gone", [&] { g.room.Variables()->Clear(); }, "6", "0"},
+        {"the door destroyed", [&] { door->Destroy(); }, "(none)", "(none)"},
+        {"a new door", [&] {
+             door = CreateChild(g.room, "TZorImage");
+             door->Id = "DOOR";
+             door->rX = 4;
+         }, "4", "0"},
+        {"a room with the same Id before it", [&] {
+             TZorElement* room = CreateChild(g.db, "TZorScreen");
+             room->Id = "ROOM";
+             g.db.MoveChildToEnd(g.room);
+         }, "(none)", "(none)"},
+    };
+    g.room.RunInit();  // the room gets its (empty) list of variables
+    for (const Step& step : steps) {
+        step.apply();
+        g.key.RunInit();
+        EXPECT_EQ(g.Var(g.key, "V"), step.v) << step.change;
+        EXPECT_EQ(g.Var(g.key, "W"), step.w) << step.change;
+    }
+}
+
+// The same script text run by different elements: names are read from each.
+TEST(ElementScripts, OneScriptTextReadsFromEachOwner) {
+    Game g;
+    g.door.rX = 5;
+    g.key.rX = 9;
+    const char* script = "V := X + 0; U := .LOCK.X + 0";
+    g.SetScript(g.door, ScriptSlot::Init, script);
+    g.SetScript(g.key, ScriptSlot::Init, script);
+    for (int round = 0; round < 2; ++round) {
+        g.door.RunInit();
+        g.key.RunInit();
+        EXPECT_EQ(g.Var(g.door, "V"), "5");
+        EXPECT_EQ(g.Var(g.key, "V"), "9");
+        EXPECT_EQ(g.Var(g.door, "U"), "9");
+        EXPECT_EQ(g.Var(g.key, "U"), "9");
+    }
+    EXPECT_EQ(g.folder.Read("zorvik.err"), "");
 }
 
 TEST(ElementScripts, ErrorsAreLoggedBesideTheGameWithElementAndEvent) {
