@@ -87,6 +87,23 @@ struct FastValue {
     };
 };
 
+// The six comparison operators, and what they give for two numbers or strings.
+inline bool IsComparison(Tok op) {
+    return op == Tok::Eq || op == Tok::Ne || op == Tok::Gt || op == Tok::Lt || op == Tok::Ge || op == Tok::Le;
+}
+
+template <class T>
+bool CompareValues(Tok op, const T& a, const T& b) {
+    switch (op) {
+        case Tok::Eq: return a == b;
+        case Tok::Ne: return a != b;
+        case Tok::Gt: return a > b;
+        case Tok::Lt: return a < b;
+        case Tok::Ge: return a >= b;
+        default: return a <= b;
+    }
+}
+
 inline bool LoadFast(const TValue& v, FastValue& out) {
     switch (v.Kind()) {
         case ValueKind::Integer:

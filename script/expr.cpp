@@ -95,21 +95,6 @@ bool IsFastOperator(Tok t) {
     }
 }
 
-template <class T>
-bool Compared(Tok op, T a, T b) {
-    switch (op) {
-        case Tok::Eq: return a == b;
-        case Tok::Ne: return a != b;
-        case Tok::Gt: return a > b;
-        case Tok::Lt: return a < b;
-        case Tok::Ge: return a >= b;
-        default: return a <= b;
-    }
-}
-
-bool IsComparison(Tok op) {
-    return op == Tok::Eq || op == Tok::Ne || op == Tok::Gt || op == Tok::Lt || op == Tok::Ge || op == Tok::Le;
-}
 
 // An integer result: a real when it leaves the 32-bit range.
 void SetWhole(FastValue& v, int64_t x) {
@@ -135,7 +120,7 @@ bool FastBinary(Tok op, FastValue& a, const FastValue& b) {
             case Tok::Xor: a.i = static_cast<int32_t>(a.i ^ b.i); return true;
             case Tok::Slash: break;  // a real, below
             default:
-                a.i = Compared(op, a.i, b.i) ? 1 : 0;
+                a.i = CompareValues(op, a.i, b.i) ? 1 : 0;
                 a.kind = ValueKind::Boolean;
                 return true;
         }
@@ -154,7 +139,7 @@ bool FastBinary(Tok op, FastValue& a, const FastValue& b) {
         default:
             if (!IsComparison(op) || std::isnan(x) || std::isnan(y)) return false;
             a.kind = ValueKind::Boolean;
-            a.i = Compared(op, x, y) ? 1 : 0;
+            a.i = CompareValues(op, x, y) ? 1 : 0;
             return true;
     }
 }

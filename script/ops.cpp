@@ -62,21 +62,6 @@ void SetIntResult(TValue& out, int64_t v) {
     }
 }
 
-bool IsComparison(Tok op) {
-    return op == Tok::Eq || op == Tok::Ne || op == Tok::Gt || op == Tok::Lt || op == Tok::Ge || op == Tok::Le;
-}
-
-template <class T>
-bool CompareValues(Tok op, T a, T b) {
-    switch (op) {
-        case Tok::Eq: return a == b;
-        case Tok::Ne: return a != b;
-        case Tok::Gt: return a > b;
-        case Tok::Lt: return a < b;
-        case Tok::Ge: return a >= b;
-        default: return a <= b;
-    }
-}
 
 // Integers and reals meeting each other: the common case, done without
 // conversions. False when the general rules must decide.
