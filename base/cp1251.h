@@ -33,7 +33,15 @@ std::string_view Trim(std::string_view text);
 std::string UpperAscii(std::string_view text);
 
 // True when `text`, upper-cased as UpperAscii does, equals `upper`; no copy is made.
-bool UpperAsciiEquals(std::string_view text, std::string_view upper);
+inline bool UpperAsciiEquals(std::string_view text, std::string_view upper) {
+    if (text.size() != upper.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        if (c != upper[i]) return false;
+    }
+    return true;
+}
 
 // Comparison ignoring the case of Latin and Cyrillic letters of code page 1251.
 bool EqualsIgnoreCaseCp1251(std::string_view a, std::string_view b);

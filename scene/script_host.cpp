@@ -1,7 +1,5 @@
 #include "scene/script_host.h"
 
-#include <cstring>
-
 #include "base/cp1251.h"
 #include "scene/db.h"
 #include "scene/element.h"
@@ -46,34 +44,6 @@ struct ScenePathMemo final : ScriptPathMemo {
     int retryAfter = 0;  // reads to go before a path that could not be kept is tried again
 };
 
-// UpperAsciiEquals, inline: the ids compared are short and mostly differ in length.
-inline bool SameId(const std::string& id, std::string_view upper) {
-    if (id.size() != upper.size()) return false;
-    for (size_t i = 0; i < upper.size(); ++i) {
-        char c = id[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        if (c != upper[i]) return false;
-    }
-    return true;
-}
-
-inline bool SameBytes(const std::string& a, const std::string& b) {
-    const size_t n = a.size();
-    if (n != b.size()) return false;
-    const char* x = a.data();
-    const char* y = b.data();
-    if (n >= 4 && n <= 8) {
-        // Two overlapping words cover it.
-        uint32_t p, q, r, t;
-        std::memcpy(&p, x, 4);
-        std::memcpy(&q, y, 4);
-        std::memcpy(&r, x + n - 4, 4);
-        std::memcpy(&t, y + n - 4, 4);
-        return p == q && r == t;
-    }
-    return std::memcmp(x, y, n) == 0;
-}
-
 uint64_t VariablesVersion(const TZorElement& e) {
     const TVarList* vars = e.Variables();
     return vars ? vars->Version() : 0;
@@ -82,7 +52,7 @@ uint64_t VariablesVersion(const TZorElement& e) {
 // The first child whose Id is `segment`, or -1.
 int ChildById(const TZorElement& e, std::string_view segment) {
     for (size_t i = 0; i < e.ChildCount(); ++i)
-        if (SameId(e.Child(i).Id, segment)) return static_cast<int>(i);
+        if (UpperAsciiEquals(e.Child(i).Id, segment)) return static_cast<int>(i);
     return -1;
 }
 
@@ -152,10 +122,10 @@ TZorElement* Replay(const ScenePathMemo& memo, TZorElement* start) {
                 if (VariablesVersion(*current) != step.fromVersion || step.index >= current->ChildCount())
                     return nullptr;
                 TZorElement& child = current->Child(step.index);
-                if (&child != step.to || child.ElementId() != step.toId || !SameBytes(child.Id, step.id))
+                if (&child != step.to || child.ElementId() != step.toId || child.Id != step.id)
                     return nullptr;
                 for (size_t i = 0; i < step.index; ++i)
-                    if (SameId(current->Child(i).Id, step.segment)) return nullptr;
+                    if (UpperAsciiEquals(current->Child(i).Id, step.segment)) return nullptr;
                 current = &child;
                 break;
             }

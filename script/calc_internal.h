@@ -61,10 +61,6 @@ struct Node {
     mutable uint32_t array = 0;
     mutable std::unique_ptr<ScriptPathMemo> memo;  // Name: the host's notes on reading it as a path
     mutable bool pathNumeric = true;  // Name: not known to read a path whose value is no number
-    // Const, Name, Unary and Binary: the node may have a number or a truth
-    // value that FastNumber can work out (numeric constants, plain names and
-    // the numeric operators over such nodes).
-    bool numeric = false;
     std::vector<Range> args;       // Call: argument texts
     // Call: per argument, its tree and its text joined without blanks when
     // that is a valid name (else ""); filled at the first call.
@@ -127,8 +123,8 @@ inline void StoreFast(const FastValue& v, TValue& out) {
     }
 }
 
-// A numeric expression as a list of steps on a stack of FastValues: what
-// FastNumber works out, plus array elements with one index. Running it has no
+// A numeric expression as a list of steps on a stack of FastValues: numbers,
+// plain names, array elements with one index and the operators over them. Running it has no
 // side effects and records no error; it gives up on anything unusual.
 struct FastStep {
     // BinaryConst and BinaryVar: an operator whose right operand is the
@@ -248,12 +244,9 @@ public:
 private:
     const ExprTree& TreeFor(Program& p, Range r);
     const ExprTree& CachedTree(Program& p, Range r, TreeSlot& slot);
-    // `tryFast`: whether a numeric node may be tried with FastNumber (not
-    // after that failed for an enclosing node).
-    void Eval(Program& p, const ExprTree& t, uint32_t node, Range current, TValue& out, bool tryFast = true);
+    void Eval(Program& p, const ExprTree& t, uint32_t node, Range current, TValue& out);
     void EvalName(Program& p, const Node& n, Range current, TValue& out);
-    const TValue* EvalRef(Program& p, const ExprTree& t, uint32_t index, Range current, TValue& scratch,
-                          bool tryFast);
+    const TValue* EvalRef(Program& p, const ExprTree& t, uint32_t index, Range current, TValue& scratch);
     void EvalCall(Program& p, const Node& n, Range current, TValue& out);
     // Evaluates an index list to "1,2"; false after an error.
     bool IndexText(Program& p, const IndexList& list, Range current, std::string& out);
@@ -266,7 +259,7 @@ private:
         return FindPlainValue(n);
     }
     TValue* FindPlainValue(const Node& n);
-    // A plain name as FastNumber takes it: a variable, else what the host
+    // A plain name as the fast code takes it: a variable, else what the host
     // reads for it as a path (when that gave a number so far); false to give up.
     [[gnu::always_inline]] bool LoadName(const Node& n, FastValue& out) {
         TVarList& vars = c_.vars_;
@@ -274,22 +267,23 @@ private:
         return LoadOtherName(n, out);
     }
     bool LoadOtherName(const Node& n, FastValue& out);
-    // An element with one index as FastNumber takes it (as EvalName reads it).
+    // An element with one index as the fast code takes it (as EvalName reads it).
     [[gnu::always_inline]] bool LoadElement(const Node& n, const FastValue& index, FastValue& out) {
         if (index.kind != ValueKind::Integer) return false;
+        const TVar* var = ElementByNumber(n, static_cast<int32_t>(index.i));
+        return var && LoadFast(var->Value, out);
+    }
+    // The existing element of a name with one index, found by its number;
+    // null when there is none or a variable of the bare name exists.
+    [[gnu::always_inline]] const TVar* ElementByNumber(const Node& n, int32_t index) {
         TVarList& vars = c_.vars_;
         if (n.version != vars.Version()) {
             n.version = vars.Version();
             n.found = vars.Exists(n.text);
             n.array = vars.ArrayId(n.text);
         }
-        if (n.found) return false;
-        const TVar* var = vars.FindElement(n.array, static_cast<int32_t>(index.i), n.hint);
-        return var && LoadFast(var->Value, out);
+        return n.found ? nullptr : vars.FindElement(n.array, index, n.hint);
     }
-    // Works out a numeric node without side effects; false when the general
-    // evaluation must decide (it then starts from scratch).
-    bool FastNumber(const ExprTree& t, uint32_t index, FastValue& out);
     // Makes t.code once; true when the tree has one.
     bool HasFastCode(Program& p, const ExprTree& t) {
         if (t.codeState < 0) t.codeState = CompileFast(p, t) ? 1 : 0;

@@ -73,7 +73,7 @@ bool ParseNumber(const std::string& text, TValue& value) {
     return true;
 }
 
-// The operators FastNumber knows.
+// The operators the fast code knows.
 bool IsFastOperator(Tok t) {
     switch (t) {
         case Tok::Plus:
@@ -95,7 +95,6 @@ bool IsFastOperator(Tok t) {
     }
 }
 
-
 // An integer result: a real when it leaves the 32-bit range.
 void SetWhole(FastValue& v, int64_t x) {
     if (x >= INT32_MIN && x <= INT32_MAX) {
@@ -107,43 +106,6 @@ void SetWhole(FastValue& v, int64_t x) {
     }
 }
 
-// The operator rules for integers and reals (ApplyBinary gives the same);
-// false for the cases those rules refuse or leave to the general path.
-bool FastBinary(Tok op, FastValue& a, const FastValue& b) {
-    if (a.kind == ValueKind::Integer && b.kind == ValueKind::Integer) {
-        switch (op) {
-            case Tok::Plus: SetWhole(a, a.i + b.i); return true;
-            case Tok::Minus: SetWhole(a, a.i - b.i); return true;
-            case Tok::Star: SetWhole(a, a.i * b.i); return true;
-            case Tok::And: a.i = static_cast<int32_t>(a.i & b.i); return true;
-            case Tok::Or: a.i = static_cast<int32_t>(a.i | b.i); return true;
-            case Tok::Xor: a.i = static_cast<int32_t>(a.i ^ b.i); return true;
-            case Tok::Slash: break;  // a real, below
-            default:
-                a.i = CompareValues(op, a.i, b.i) ? 1 : 0;
-                a.kind = ValueKind::Boolean;
-                return true;
-        }
-    }
-    const double x = a.kind == ValueKind::Real ? a.r : static_cast<double>(a.i);
-    const double y = b.kind == ValueKind::Real ? b.r : static_cast<double>(b.i);
-    a.kind = ValueKind::Real;
-    switch (op) {
-        case Tok::Plus: a.r = x + y; return true;
-        case Tok::Minus: a.r = x - y; return true;
-        case Tok::Star: a.r = x * y; return true;
-        case Tok::Slash:
-            if (y == 0) return false;
-            a.r = x / y;
-            return true;
-        default:
-            if (!IsComparison(op) || std::isnan(x) || std::isnan(y)) return false;
-            a.kind = ValueKind::Boolean;
-            a.i = CompareValues(op, x, y) ? 1 : 0;
-            return true;
-    }
-}
-
 class Parser {
 public:
     Parser(const Program& p, Range r, const TPasCalc& calc, ExprTree& tree)
@@ -152,25 +114,6 @@ public:
     void Run() {
         t_.root = Level(1);
         t_.leftover = !failed_ && pos_ < end_;
-        // Children come before their parents in the node list.
-        for (Node& n : t_.nodes) {
-            switch (n.kind) {
-                case NodeKind::Const:
-                    n.numeric = n.value.Kind() == ValueKind::Integer || n.value.Kind() == ValueKind::Real;
-                    break;
-                case NodeKind::Name:
-                    n.numeric = n.lists.empty();
-                    break;
-                case NodeKind::Unary:
-                    n.numeric = (n.op == Tok::Plus || n.op == Tok::Minus) && t_.nodes[n.a].numeric;
-                    break;
-                case NodeKind::Binary:
-                    n.numeric = IsFastOperator(n.op) && t_.nodes[n.a].numeric && t_.nodes[n.b].numeric;
-                    break;
-                default:
-                    break;
-            }
-        }
     }
 
 private:
@@ -377,7 +320,7 @@ bool Runner::Evaluate(Program& p, Range r, TValue& result, TreeSlot* slot) {
         }
     }
     ++c_.evalDepth_;
-    Eval(p, tree, tree.root, r, result, !fast);
+    Eval(p, tree, tree.root, r, result);
     --c_.evalDepth_;
     return !Failed() && !tree.leftover;
 }
@@ -481,30 +424,33 @@ bool Runner::CompileFastNode(Program& p, const ExprTree& t, uint32_t index, Fast
 
 namespace {
 
-// FastBinary with the commonest cases first, inline. Booleans take no part.
-[[gnu::always_inline]] inline bool ApplyFast(Tok op, FastValue& a, const FastValue& b) {
+// "AND", "OR" and "XOR" on integers and the comparisons on integers and
+// reals, as ApplyBinary gives them; false for what those rules refuse or
+// leave to the general path.
+[[gnu::always_inline]] inline bool Logic(Tok op, FastValue& a, const FastValue& b) {
+    if (a.kind == ValueKind::Boolean || b.kind == ValueKind::Boolean) return false;
     if (a.kind == ValueKind::Integer && b.kind == ValueKind::Integer) {
         switch (op) {
-            case Tok::Plus: SetWhole(a, a.i + b.i); return true;
-            case Tok::Minus: SetWhole(a, a.i - b.i); return true;
-            case Tok::Star: SetWhole(a, a.i * b.i); return true;
             case Tok::And: a.i &= b.i; return true;
-            default: break;
-        }
-    } else if (a.kind == ValueKind::Real && b.kind == ValueKind::Real) {
-        switch (op) {
-            case Tok::Plus: a.r += b.r; return true;
-            case Tok::Minus: a.r -= b.r; return true;
-            case Tok::Star: a.r *= b.r; return true;
-            default: break;
+            case Tok::Or: a.i |= b.i; return true;
+            case Tok::Xor: a.i ^= b.i; return true;
+            default:
+                a.i = CompareValues(op, a.i, b.i) ? 1 : 0;
+                a.kind = ValueKind::Boolean;
+                return true;
         }
     }
-    if (a.kind == ValueKind::Boolean || b.kind == ValueKind::Boolean) return false;
-    return FastBinary(op, a, b);
+    if (!IsComparison(op)) return false;
+    const double x = a.kind == ValueKind::Real ? a.r : static_cast<double>(a.i);
+    const double y = b.kind == ValueKind::Real ? b.r : static_cast<double>(b.i);
+    if (std::isnan(x) || std::isnan(y)) return false;
+    a.kind = ValueKind::Boolean;
+    a.i = CompareValues(op, x, y) ? 1 : 0;
+    return true;
 }
 
-// "+", "-", "*" or "/" (group 0 to 3) on integers and reals, inline; the
-// same results as FastBinary.
+// "+", "-", "*" or "/" (group 0 to 3) on integers and reals, as
+// ApplyBinary gives them; false for what those rules refuse.
 template <int Group>
 [[gnu::always_inline]] inline bool Arith(FastValue& a, const FastValue& b) {
     if (Group != 3 && a.kind == ValueKind::Integer && b.kind == ValueKind::Integer) {
@@ -518,6 +464,16 @@ template <int Group>
     a.kind = ValueKind::Real;
     a.r = Group == 0 ? x + y : Group == 1 ? x - y : Group == 2 ? x * y : x / y;
     return true;
+}
+
+// The operator of group 0 to 3 ("+", "-", "*", "/") or 4 (the others).
+template <int Group>
+[[gnu::always_inline]] inline bool Combine(Tok op, FastValue& a, const FastValue& b) {
+    if constexpr (Group < 4) {
+        return Arith<Group>(a, b);
+    } else {
+        return Logic(op, a, b);
+    }
 }
 
 constexpr int Dispatch(FastStep::Code code, int group = 0) { return FastStep::Dispatch(code, group); }
@@ -560,32 +516,15 @@ bool Runner::RunFast(const ExprTree& t, int depth, FastValue& out) {
                 }
                 break;
 // One case per operator group for a binary step whose right operand FETCH gets.
-#define ZORVIK_FAST_BINARY(CODE, FETCH)                                  \
-    case Dispatch(CODE, 0): {                                            \
-        FETCH;                                                           \
-        if (!Arith<0>(*top, right)) return false;                        \
-        break;                                                           \
-    }                                                                    \
-    case Dispatch(CODE, 1): {                                            \
-        FETCH;                                                           \
-        if (!Arith<1>(*top, right)) return false;                        \
-        break;                                                           \
-    }                                                                    \
-    case Dispatch(CODE, 2): {                                            \
-        FETCH;                                                           \
-        if (!Arith<2>(*top, right)) return false;                        \
-        break;                                                           \
-    }                                                                    \
-    case Dispatch(CODE, 3): {                                            \
-        FETCH;                                                           \
-        if (!Arith<3>(*top, right)) return false;                        \
-        break;                                                           \
-    }                                                                    \
-    case Dispatch(CODE, 4): {                                            \
-        FETCH;                                                           \
-        if (!ApplyFast(step.op, *top, right)) return false;              \
-        break;                                                           \
+#define ZORVIK_FAST_CASE(CODE, GROUP, FETCH)                        \
+    case Dispatch(CODE, GROUP): {                                   \
+        FETCH;                                                      \
+        if (!Combine<GROUP>(step.op, *top, right)) return false;    \
+        break;                                                      \
     }
+#define ZORVIK_FAST_BINARY(CODE, FETCH)                                                       \
+    ZORVIK_FAST_CASE(CODE, 0, FETCH) ZORVIK_FAST_CASE(CODE, 1, FETCH) ZORVIK_FAST_CASE(CODE, 2, FETCH) \
+    ZORVIK_FAST_CASE(CODE, 3, FETCH) ZORVIK_FAST_CASE(CODE, 4, FETCH)
             ZORVIK_FAST_BINARY(Code::Binary, const FastValue& right = *top--)
             ZORVIK_FAST_BINARY(Code::BinaryConst, const FastValue& right = step.value)
             ZORVIK_FAST_BINARY(Code::BinaryVar, FastValue right; if (!LoadName(*step.node, right)) return false)
@@ -593,6 +532,7 @@ bool Runner::RunFast(const ExprTree& t, int depth, FastValue& out) {
                                if (!LoadName(*step.index, index) || !LoadElement(*step.node, index, right))
                                    return false)
 #undef ZORVIK_FAST_BINARY
+#undef ZORVIK_FAST_CASE
             default:
                 return false;
         }
@@ -604,7 +544,7 @@ bool Runner::RunFast(const ExprTree& t, int depth, FastValue& out) {
     return true;
 }
 
-void Runner::Eval(Program& p, const ExprTree& t, uint32_t index, Range current, TValue& out, bool tryFast) {
+void Runner::Eval(Program& p, const ExprTree& t, uint32_t index, Range current, TValue& out) {
     const Node& n = t.nodes[index];
     switch (n.kind) {
         case NodeKind::Const:
@@ -614,28 +554,20 @@ void Runner::Eval(Program& p, const ExprTree& t, uint32_t index, Range current, 
             Error(p, current, n.text, n.code);
             return;
         case NodeKind::Paren:
-            Eval(p, t, n.a, current, out, tryFast);
+            Eval(p, t, n.a, current, out);
             if (!Failed() && n.flag) Error(p, current, "')' expected", 2);
             return;
         case NodeKind::Unary:
-            Eval(p, t, n.a, current, out, tryFast);
+            Eval(p, t, n.a, current, out);
             if (Failed()) return;
             if (!ApplyUnary(n.op, out))
                 Error(p, current, "Invalid operand types for \"" + std::string(TokenText(n.op)) + "\"", 5);
             return;
         case NodeKind::Binary: {
-            if (tryFast && n.numeric) {
-                FastValue v;
-                if (FastNumber(t, index, v)) {
-                    StoreFast(v, out);
-                    return;
-                }
-                tryFast = false;
-            }
-            Eval(p, t, n.a, current, out, tryFast);
+            Eval(p, t, n.a, current, out);
             if (Failed()) return;
             TValue scratch;
-            const TValue* right = EvalRef(p, t, n.b, current, scratch, tryFast);
+            const TValue* right = EvalRef(p, t, n.b, current, scratch);
             if (Failed()) return;
             // Two integers: the commonest case of all, done here.
             if (out.Kind() == ValueKind::Integer && right->Kind() == ValueKind::Integer) {
@@ -673,13 +605,12 @@ void Runner::Eval(Program& p, const ExprTree& t, uint32_t index, Range current, 
 
 // The value of a node without copying it where it already exists: a constant,
 // or a plain variable. Everything else is evaluated into `scratch`.
-const TValue* Runner::EvalRef(Program& p, const ExprTree& t, uint32_t index, Range current, TValue& scratch,
-                              bool tryFast) {
+const TValue* Runner::EvalRef(Program& p, const ExprTree& t, uint32_t index, Range current, TValue& scratch) {
     const Node& n = t.nodes[index];
     if (n.kind == NodeKind::Const) return &n.value;
     if (n.kind == NodeKind::Name && n.lists.empty())
         if (const TValue* v = PlainValue(n)) return v;
-    Eval(p, t, index, current, scratch, tryFast);
+    Eval(p, t, index, current, scratch);
     return &scratch;
 }
 
@@ -707,36 +638,6 @@ bool Runner::LoadOtherName(const Node& n, FastValue& out) {
     if (LoadFast(value, out)) return true;
     n.pathNumeric = false;
     return false;
-}
-
-bool Runner::FastNumber(const ExprTree& t, uint32_t index, FastValue& out) {
-    const Node& n = t.nodes[index];
-    switch (n.kind) {
-        case NodeKind::Const:
-            return LoadFast(n.value, out);
-        case NodeKind::Name: {
-            const TValue* v = n.lists.empty() ? PlainValue(n) : nullptr;
-            return v && LoadFast(*v, out);
-        }
-        case NodeKind::Unary:
-            if (!n.numeric || !FastNumber(t, n.a, out) || out.kind == ValueKind::Boolean) return false;
-            if (n.op == Tok::Minus) {
-                if (out.kind == ValueKind::Integer) {
-                    SetWhole(out, -out.i);
-                } else {
-                    out.r = -out.r;
-                }
-            }
-            return true;
-        case NodeKind::Binary: {
-            if (!n.numeric || !FastNumber(t, n.a, out) || out.kind == ValueKind::Boolean) return false;
-            FastValue right;
-            if (!FastNumber(t, n.b, right) || right.kind == ValueKind::Boolean) return false;
-            return FastBinary(n.op, out, right);
-        }
-        default:
-            return false;
-    }
 }
 
 bool Runner::IndexNumber(Program& p, const IndexList& list, size_t i, Range current, int32_t& out) {
@@ -831,17 +732,10 @@ void Runner::EvalName(Program& p, const Node& n, Range current, TValue& out) {
         // One index: an existing element is found by its number, without its name.
         int32_t index = 0;
         if (!IndexNumber(p, n.lists[0], 0, current, index)) return;
-        TVarList& vars = c_.vars_;
-        if (n.version != vars.Version()) {
-            n.version = vars.Version();
-            n.found = vars.Exists(n.text);
-            n.array = vars.ArrayId(n.text);
+        if (const TVar* var = ElementByNumber(n, index)) {
+            out = var->Value;
+            return;
         }
-        if (!n.found)
-            if (const TVar* var = vars.FindElement(n.array, index, n.hint)) {
-                out = var->Value;
-                return;
-            }
         AppendNumber(first, index);
     } else if (!IndexText(p, n.lists[0], current, first)) {
         return;

@@ -1,6 +1,7 @@
 #include "script/varlist.h"
 
 #include <atomic>
+#include <charconv>
 
 #include "script/names.h"
 
@@ -14,38 +15,25 @@ std::string_view ArrayBase(std::string_view name) {
     return bracket == std::string_view::npos ? std::string_view() : name.substr(0, bracket);
 }
 
-// The number in "[" digits "]" when it is written exactly as an int32 is
-// written in an element name: optional "-", no leading zeros, no "-0".
+// The number in "[" digits "]" when it is written exactly as the
+// interpreter writes an element's index: no "+", no leading zeros, no "-0".
 bool CanonicalIndex(std::string_view bracketed, int32_t& index) {
     if (bracketed.size() < 3 || bracketed.front() != '[' || bracketed.back() != ']') return false;
-    std::string_view digits = bracketed.substr(1, bracketed.size() - 2);
-    const bool negative = digits.front() == '-';
-    if (negative) digits.remove_prefix(1);
-    if (digits.empty() || digits.size() > 10) return false;
-    if (digits.front() == '0' && (digits.size() > 1 || negative)) return false;
-    int64_t v = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    if (negative) v = -v;
-    if (v < INT32_MIN || v > INT32_MAX) return false;
-    index = static_cast<int32_t>(v);
-    return true;
+    const std::string_view digits = bracketed.substr(1, bracketed.size() - 2);
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, index);
+    if (error != std::errc() || stop != end) return false;
+    char text[16];
+    const char* written = std::to_chars(text, text + sizeof text, index).ptr;
+    return std::string_view(text, static_cast<size_t>(written - text)) == digits;
 }
 
 }  // namespace
 
-// Each thread takes versions from a block of its own; blocks come from a shared counter.
+// One counter for all lists, so that no two states share a version.
 uint64_t TVarList::NewVersion() {
-    constexpr uint64_t kBlock = uint64_t{1} << 20;
-    static std::atomic<uint64_t> blocks{1};  // block 0 would hold kEmptyVersion
-    thread_local uint64_t next = 0, end = 0;
-    if (next == end) {
-        next = blocks.fetch_add(1, std::memory_order_relaxed) * kBlock;
-        end = next + kBlock;
-    }
-    return next++;
+    static std::atomic<uint64_t> next{kEmptyVersion + 1};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 TVarList::TVarList(TVarList&& other) noexcept
